@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: once plain, once under
+# AddressSanitizer and UndefinedBehaviorSanitizer. Benchmarks are built, not run.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+"$root/scripts/install-deps.sh"
+
+jobs=$(nproc)
+run_suite() {
+    local dir=$1
+    echo "== tests in ${dir#"$root"/}"
+    (cd "$dir" && ctest --output-on-failure --timeout 600 -j"$jobs")
+}
+
+"$root/scripts/build.sh"
+run_suite "$root/build"
+
+"$root/scripts/build.sh" --sanitize
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+run_suite "$root/build-asan"

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/PanelSettings.h"
+
+namespace velmora {
+
+inline constexpr int kDefaultDiscoveryPort = 1200;
+
+// velmora-panel [SETTINGS_FILE] [--drive-root DIR] [--discovery-port N] [--help]
+struct StartupOptions {
+    std::string settingsArgument;  // the positional argument, as given
+    std::optional<std::string> driveRoot;
+    int discoveryPort = kDefaultDiscoveryPort;
+    bool help = false;
+    std::string error;  // set when the command line cannot be used
+};
+
+StartupOptions ParseStartupOptions(const std::vector<std::string>& args);
+std::string StartupUsage(const std::string& program);
+
+// The machine's start-up entry passes a text holding "ftp" (plain, case-sensitive).
+bool IsStartupLaunch(const std::string& settingsArgument);
+
+// The settings file in the system's own path form: the default file for no argument or a
+// start-up launch, else the argument.
+std::string ChooseSettingsPath(const std::string& settingsArgument);
+
+// A start-up launch goes on only when the settings allow launching at start-up.
+bool ShouldRun(const std::string& settingsArgument, const PanelSettings& settings);
+
+// The rectangle the window opens at: a saved rectangle whose left edge lies beyond the
+// desktop's right edge, or whose top lies below its bottom, becomes
+// (100, 100, W/4 + 100, H/4 + 100) on a W x H desktop.
+WindowRect ResolveStartRect(const WindowRect& saved, const WindowRect& desktop);
+
+}  // namespace velmora

@@ -1,0 +1,45 @@
+#include <QApplication>
+#include <QStyleFactory>
+#include <iostream>
+
+#include "app/CQuilloDlg.h"
+#include "app/PathMap.h"
+#include "app/StartupOptions.h"
+
+int main(int argc, char** argv) {
+    using namespace velmora;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const StartupOptions options = ParseStartupOptions(args);
+    if (options.help) {
+        std::cout << StartupUsage("velmora-panel");
+        return 0;
+    }
+    if (!options.error.empty()) {
+        std::cerr << "velmora-panel: " << options.error << "\n"
+                  << "Try 'velmora-panel --help'.\n";
+        return 2;
+    }
+    if (options.driveRoot) {
+        PathMap::SetDriveRoot(*options.driveRoot);
+    }
+
+    const std::string settingsPath = ChooseSettingsPath(options.settingsArgument);
+    PanelSettings settings;
+    LoadSettingsFile(PathMap::ToNative(settingsPath), settings);
+    if (!ShouldRun(options.settingsArgument, settings)) {
+        std::cerr << "velmora-panel: launched at start-up, but launching at start-up is off in "
+                  << PathMap::ToNative(settingsPath) << "; not starting.\n";
+        return 0;
+    }
+
+    // Qt's own options (-platform and the like) are left to Qt; ours were read above.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    // The panel's colours come from the server, never from the desktop theme.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    CQuilloDlg dialog(DialogConfig{settingsPath, options.discoveryPort});
+    dialog.show();
+    dialog.exec();
+    return 0;
+}

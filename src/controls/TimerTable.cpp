@@ -1,0 +1,67 @@
+#include "controls/TimerTable.h"
+
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+constexpr int kMinimumPeriodMs = 10;
+}
+
+TimerTable::TimerTable(QObject* owner, Handler handler)
+    : QObject(owner), handler_(std::move(handler)) {}
+
+TimerTable::~TimerTable() = default;
+
+void TimerTable::SetTimer(int id, int periodMs) {
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, id, periodMs] { SetTimerHere(id, periodMs); }, Qt::QueuedConnection);
+        return;
+    }
+    SetTimerHere(id, periodMs);
+}
+
+void TimerTable::KillTimer(int id) {
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, id] { KillTimerHere(id); }, Qt::QueuedConnection);
+        return;
+    }
+    KillTimerHere(id);
+}
+
+bool TimerTable::IsRunning(int id) const {
+    auto it = timers_.find(id);
+    return it != timers_.end() && it->second->isActive();
+}
+
+int TimerTable::Period(int id) const {
+    return IsRunning(id) ? timers_.at(id)->interval() : -1;
+}
+
+void TimerTable::Fire(int id) {
+    if (handler_) {
+        handler_(id);
+    }
+}
+
+void TimerTable::SetTimerHere(int id, int periodMs) {
+    auto& timer = timers_[id];
+    if (!timer) {
+        timer = std::make_unique<QTimer>();
+        timer->setTimerType(Qt::PreciseTimer);
+        connect(timer.get(), &QTimer::timeout, this, [this, id] { Fire(id); });
+    }
+    timer->start(std::max(periodMs, kMinimumPeriodMs));
+}
+
+void TimerTable::KillTimerHere(int id) {
+    if (auto it = timers_.find(id); it != timers_.end()) {
+        it->second->stop();
+    }
+}
+
+}  // namespace velmora

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/CQuilloDlg.h"
+#include "app/PathMap.h"
+#include "support/TempDir.h"
+
+namespace velmora {
+namespace {
+
+class QuilloDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PathMap::SetDriveRoot(drives.path().string());
+        std::filesystem::create_directories(drives / "C" / "Orvantis");
+    }
+
+    PanelSettings Stored() {
+        PanelSettings s;
+        s.m_PanelName = "Stage";
+        s.m_WindowRect = {40, 50, 640, 450};
+        s.m_AlwaysOnTop = false;
+        return s;
+    }
+
+    test::TempDir drives;
+};
+
+TEST_F(QuilloDlgTest, OpensWithItsTitleIconAndBackground) {
+    CQuilloDlg dlg(DialogConfig{"C:\\Orvantis\\Panel.vlx", 1200});
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Velmora panel"));
+    EXPECT_FALSE(dlg.windowIcon().isNull());
+    EXPECT_TRUE(std::filesystem::is_directory(drives / "C" / "Orvantis" / "Panel Image"));
+
+    dlg.show();
+    const QImage shot = dlg.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(89, 89, 89));
+}
+
+TEST_F(QuilloDlgTest, EnterAndEscapeNeverCloseIt) {
+    CQuilloDlg dlg(DialogConfig{"C:\\Orvantis\\Panel.vlx", 1200});
+    dlg.show();
+    QSignalSpy finished(&dlg, &QDialog::finished);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        QTest::keyClick(&dlg, key);
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(finished.count(), 0);
+}
+
+TEST_F(QuilloDlgTest, LoadsItsSettingsFileAndSavesWhereTold) {
+    const std::string stage2 = (drives / "D" / "Stage2.vlx").string();
+    std::filesystem::create_directories(drives / "D");
+    ASSERT_TRUE(SaveSettingsFile(stage2, Stored()));
+
+    CQuilloDlg dlg(DialogConfig{"D:\\Stage2.vlx", 1200});
+    EXPECT_EQ(dlg.Settings().m_PanelName, "Stage");
+    EXPECT_EQ(dlg.Settings().m_WindowRect, (WindowRect{40, 50, 640, 450}));
+
+    dlg.Settings().m_PanelName = "Changed";
+    dlg.OnSave();
+    PanelSettings saved;
+    ASSERT_TRUE(LoadSettingsFile(stage2, saved));
+    EXPECT_EQ(saved.m_PanelName, "Changed");
+
+    // OK saves to the default file, whichever file is in use.
+    const auto defaultFile = drives / "C" / "Orvantis" / "Panel.vlx";
+    EXPECT_FALSE(std::filesystem::exists(defaultFile));
+    dlg.OnOk();
+    ASSERT_TRUE(LoadSettingsFile(defaultFile.string(), saved));
+    EXPECT_EQ(saved.m_PanelName, "Changed");
+}
+
+TEST_F(QuilloDlgTest, WithoutASettingsFileTheWindowOpensAtTheDefaultRectangle) {
+    CQuilloDlg dlg(DialogConfig{"C:\\Orvantis\\Panel.vlx", 1200});
+    const QRect desk = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(dlg.Settings().m_WindowRect,
+              (WindowRect{100, 100, desk.width() / 4 + 100, desk.height() / 4 + 100}));
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "app/PathMap.h"
+#include "app/StartupOptions.h"
+
+namespace velmora {
+namespace {
+
+TEST(StartupOptions, ParsesTheCommandLine) {
+    auto parse = [](std::vector<std::string> args) { return ParseStartupOptions(args); };
+
+    StartupOptions o = parse({});
+    EXPECT_EQ(o.settingsArgument, "");
+    EXPECT_EQ(o.discoveryPort, 1200);
+    EXPECT_FALSE(o.driveRoot);
+    EXPECT_TRUE(o.error.empty());
+
+    o = parse({"D:\\Stage2.vlx", "--drive-root", "/srv/drives", "--discovery-port=4100"});
+    EXPECT_EQ(o.settingsArgument, "D:\\Stage2.vlx");
+    EXPECT_EQ(*o.driveRoot, "/srv/drives");
+    EXPECT_EQ(o.discoveryPort, 4100);
+    EXPECT_TRUE(o.error.empty());
+
+    EXPECT_TRUE(parse({"--help"}).help);
+    for (const auto& bad : std::vector<std::vector<std::string>>{{"--discovery-port"},
+                                                                 {"--discovery-port", "0"},
+                                                                 {"--discovery-port", "70000"},
+                                                                 {"--discovery-port", "12ab"},
+                                                                 {"--drive-root="},
+                                                                 {"--colour"},
+                                                                 {"a.vlx", "b.vlx"}}) {
+        EXPECT_FALSE(parse(bad).error.empty()) << bad[0];
+    }
+}
+
+TEST(StartupOptions, StartUpLaunchAndSettingsPath) {
+    struct Case {
+        std::string argument;
+        bool launchAtStartup;
+        std::string path;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"", false, "C:\\Orvantis\\Panel.vlx", true},
+        {"ftp", false, "C:\\Orvantis\\Panel.vlx", false},
+        {"ftp", true, "C:\\Orvantis\\Panel.vlx", true},
+        {"/autoftpstart", false, "C:\\Orvantis\\Panel.vlx", false},
+        {"FTP", false, "FTP", true},  // the test is case-sensitive
+        {"D:\\Stage2.vlx", false, "D:\\Stage2.vlx", true},
+    };
+    for (const Case& c : cases) {
+        PanelSettings s;
+        s.m_LaunchAtStartup = c.launchAtStartup;
+        EXPECT_EQ(ChooseSettingsPath(c.argument), c.path) << c.argument;
+        EXPECT_EQ(ShouldRun(c.argument, s), c.runs) << c.argument;
+    }
+}
+
+TEST(StartupOptions, OffDesktopRectangleIsReplaced) {
+    const WindowRect desktop{0, 0, 1920, 1080};
+    struct Case {
+        WindowRect saved, expected;
+    };
+    const Case cases[] = {
+        {{2000, 10, 2400, 300}, {100, 100, 580, 370}},
+        {{10, 1081, 400, 1300}, {100, 100, 580, 370}},
+        {{1920, 1080, 2000, 1200}, {1920, 1080, 2000, 1200}},  // on the edge still counts
+        {{-50, -20, 700, 500}, {-50, -20, 700, 500}},
+        {{kUnsetCoordinate, kUnsetCoordinate, kUnsetCoordinate, kUnsetCoordinate},
+         {100, 100, 580, 370}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ResolveStartRect(c.saved, desktop), c.expected) << c.saved.left;
+    }
+    EXPECT_EQ(ResolveStartRect({5000, 0, 5001, 1}, {0, 0, 1366, 767}),
+              (WindowRect{100, 100, 441, 291}));
+}
+
+TEST(PathMap, MapsDrivesAndSharesUnderTheDriveRoot) {
+    PathMap::SetDriveRoot("/srv/drives/");
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"C:\\Orvantis\\Panel.vlx", "/srv/drives/C/Orvantis/Panel.vlx"},
+        {"c:\\Orvantis\\Panel Image\\a.png", "/srv/drives/C/Orvantis/Panel Image/a.png"},
+        {"D:\\", "/srv/drives/D/"},
+        {"E:show.pnl", "/srv/drives/E/show.pnl"},
+        {"\\\\stage-pc\\rec\\take1.wav", "/srv/drives/UNC/stage-pc/rec/take1.wav"},
+        {"/home/op/panel.vlx", "/home/op/panel.vlx"},
+        {"relative\\name.wav", "relative\\name.wav"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PathMap::ToNative(c.in), c.out) << c.in;
+    }
+    EXPECT_EQ(PathMap::FileNameOf("C:\\a\\b\\logo.png"), "logo.png");
+    EXPECT_EQ(PathMap::FileNameOf("logo.png"), "logo.png");
+}
+
+}  // namespace
+}  // namespace velmora
