@@ -4,16 +4,27 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QThread>
 #include <filesystem>
 
+#include "app/ConnectionLink.h"
 #include "app/FixedPaths.h"
 #include "app/PathMap.h"
 #include "app/StartupOptions.h"
 #include "app/TaskBar.h"
+#include "app/WindowAppearance.h"
+#include "app/WindowFrame.h"
+#include "app/WindowModes.h"
+#include "audio/SoundPlayer.h"
+#include "controls/ImageCache.h"
 #include "controls/PostedMessage.h"
 #include "controls/TimerTable.h"
+#include "net/CNetConnection.h"
+#include "net/LocalAddressList.h"
+#include "net/Tick.h"
+#include "panel/CPlexaCtrl.h"
 #include "resources/ResourcePaths.h"
 
 namespace velmora {
@@ -27,16 +38,41 @@ std::string DefaultSettingsPath() {
 
 }  // namespace
 
+namespace timers {
+inline constexpr int kStartWorkers = 3;
+inline constexpr int kSpeechAndVideo = 9;
+}  // namespace timers
+
 CQuilloDlg::CQuilloDlg(DialogConfig config, QWidget* parent)
     : QDialog(parent), m_Config(std::move(config)), m_SettingsPath(m_Config.settingsPath) {
     m_Timers = new TimerTable(this, [this](int id) { OnTimer(id); });
+    ServerCommandHost& commandHost = *this;
+    HandshakeHost& handshakeHost = *this;
+    m_Commands = std::make_unique<ServerCommands>(commandHost, m_PanelModel, m_PanelModelLock,
+                                                  m_Config.discoveryPort);
+    m_Connection = std::make_unique<net::CNetConnection>();
+    m_Connection->SetEventSink(
+        [this](int code, net::CNetConnection& connection) { OnNetEvent(code, connection); });
+    m_Link = std::make_unique<ConnectionLink>(
+        *m_Connection, m_Config.discoveryPort,
+        [this](std::uint32_t message, std::intptr_t wParam, std::intptr_t lParam) {
+            PostMessageTo(this, message, wParam, lParam);
+        });
+    m_Handshake = std::make_unique<Handshake>(*m_Link, handshakeHost, m_Config.discoveryPort);
     OnInitDialog();
 }
 
 CQuilloDlg::~CQuilloDlg() {
     // Whatever the settings said, the task bar is back once the program ends.
     TaskBar::Show(true);
-    CloseConnection();
+    m_PanelRefresher.Stop();
+    if (m_SoundPlayer) {
+        m_SoundPlayer->Stop();
+    }
+    m_SoundWorker.Stop();
+    // The connection goes before what its threads call into.
+    m_Connection.reset();
+    m_Commands->SetPanelView(nullptr);
 }
 
 void CQuilloDlg::OnInitDialog() {
@@ -44,6 +80,10 @@ void CQuilloDlg::OnInitDialog() {
     std::filesystem::create_directories(PathMap::ToNative(paths::kPanelImageDir), ignored);
 
     LoadSettings(m_SettingsPath);
+    {
+        std::lock_guard modelLock(m_PanelModelLock);
+        m_PanelModel.stationName = m_Settings.m_FarName;
+    }
 
     setWindowTitle(QString::fromLatin1(kTitle));
     setWindowIcon(QIcon(QString::fromLatin1(resources::kAppIcon)));
@@ -58,9 +98,26 @@ void CQuilloDlg::OnInitDialog() {
     if (m_Settings.m_StartFullScreen) {
         setWindowState(windowState() | Qt::WindowMaximized);
     }
+    m_CurrentRect = m_Settings.m_WindowRect;
+
+    WindowModeHooks hooks;
+    hooks.layoutPanel = [this] { LayoutPanel(); };
+    hooks.saveSettings = [this] { SaveSettings(m_SettingsPath); };
+    hooks.closeWindow = [this] {
+        m_Closing = true;
+        done(QDialog::Rejected);
+    };
+    hooks.openSettings = [] {};
+    hooks.taskBar = {&TaskBar::Available, &TaskBar::Visible, &TaskBar::Show};
+    m_WindowModes =
+        std::make_unique<WindowModes>(*this, m_Settings, m_CurrentRect, std::move(hooks));
+    m_Appearance = std::make_unique<WindowAppearance>(*this, m_Settings);
 
     // Enter and Escape never reach the window or anything in it.
     qApp->installEventFilter(this);
+
+    m_SpeechRelay = std::make_unique<SpeechRelay>(PathMap::ToNative(paths::kSpeechToText));
+    m_SoundPlayer = std::make_unique<audio::SoundPlayer>();
 
     CreatePanelControl();
     StartTimers();
@@ -85,19 +142,23 @@ void CQuilloDlg::ApplyWindowRect() {
     const WindowRect desktop{desk.left(), desk.top(), desk.right() + 1, desk.bottom() + 1};
     m_Settings.m_WindowRect = ResolveStartRect(m_Settings.m_WindowRect, desktop);
     const WindowRect& r = m_Settings.m_WindowRect;
-    move(r.left, r.top);
-    resize(std::max(r.Width(), 1), std::max(r.Height(), 1));
+    // The saved rectangle is the outer one, as "Save Window size" stores it.
+    PlaceFrame(*this, {r.left, r.top, std::max(r.Width(), 1), std::max(r.Height(), 1)});
 }
 
 bool CQuilloDlg::LoadSettings(const std::string& path) {
-    if (!LoadSettingsFile(PathMap::ToNative(path), m_Settings)) {
-        return false;
+    {
+        std::lock_guard lock(m_SettingsMutex);
+        if (!LoadSettingsFile(PathMap::ToNative(path), m_Settings)) {
+            return false;
+        }
     }
-    OpenConnection(m_Config.discoveryPort, 2000);
+    OpenConnection(m_Config.discoveryPort, Handshake::kDiscoveryKeepAliveMs);
     return true;
 }
 
 bool CQuilloDlg::SaveSettings(const std::string& path) const {
+    std::lock_guard lock(m_SettingsMutex);
     return SaveSettingsFile(PathMap::ToNative(path), m_Settings);
 }
 
@@ -156,18 +217,253 @@ void CQuilloDlg::closeEvent(QCloseEvent* event) {
 }
 
 void CQuilloDlg::customEvent(QEvent* event) {
-    if (AsPostedMessage(event) != nullptr) {
+    if (const PostedMessage* message = AsPostedMessage(event)) {
+        if (message->id() == WM_PANELEVENT && m_PanelEvents) {
+            m_PanelEvents->OnPanelEvent(static_cast<int>(message->wParam()), message->lParam());
+        } else if (message->id() == net::WM_NETEVENT) {
+            const auto* tag = reinterpret_cast<const net::NetEventTag*>(message->lParam());
+            if (tag != nullptr && tag->connection != nullptr) {
+                OnNetEvent(static_cast<int>(message->wParam()), *tag->connection);
+            }
+        }
         return;
     }
     QDialog::customEvent(event);
 }
 
-void CQuilloDlg::OnTimer(int /*id*/) {}
+int CQuilloDlg::OnNetEvent(int code, net::CNetConnection& connection) {
+    // The posted copies of the connect and disconnect events arrive on the window thread after
+    // the direct calls have done the work; the panel list is asked for once per connection.
+    if (QThread::currentThread() == thread()) {
+        return 0;
+    }
+    switch (code) {
+        case net::NET_CONNECTED:
+            m_Commands->OnConnected(connection, connection.Port());
+            break;
+        case net::NET_RECEIVED: {
+            std::string block;
+            if (connection.TakeReceivedBlock(block)) {
+                m_Commands->OnReceived(connection, connection.Port(), block);
+            }
+            break;
+        }
+        default:  // NET_DISCONNECTED: reconnecting is the watchdog's
+            break;
+    }
+    return 0;
+}
 
-void CQuilloDlg::OpenConnection(int /*port*/, int /*keepAlivePeriodMs*/) {}
-void CQuilloDlg::CloseConnection() {}
-void CQuilloDlg::CreatePanelControl() {}
-void CQuilloDlg::StartTimers() {}
+void CQuilloDlg::OnTimer(int id) {
+    switch (id) {
+        case timers::kReapply:
+            m_Handshake->OnReapplyTick();
+            break;
+        case timers::kPortSwitch:
+            m_Handshake->OnPortSwitchTick(m_Commands->TakePendingPort());
+            break;
+        case timers::kWatchdog:
+            m_Handshake->OnWatchdogTick();
+            break;
+        case timers::kPanelRequest:
+            m_Handshake->OnPanelRequestTick();
+            break;
+        case timers::kStartWorkers:
+            if (m_StartTicks++ == 2) {
+                m_Timers->KillTimer(id);
+                StartWorkers();
+                LayoutPanel();
+                m_PanelCtrl->update();
+            }
+            break;
+        case PanelEvents::kReleasedValueTimer:
+            m_PanelEvents->OnReleasedValueTimer();
+            break;
+        case timers::kSpeechAndVideo: {
+            bool filter = false;
+            std::string farName;
+            {
+                std::lock_guard lock(m_SettingsMutex);
+                filter = m_Settings.m_VoiceFilter;
+                farName = m_Settings.m_FarName;
+            }
+            m_SpeechRelay->Poll(*m_Connection, filter, farName);
+            break;
+        }
+        case timers::kAppearance: {
+            m_Timers->KillTimer(id);
+            const AppearanceRequest request = m_Commands->Appearance();
+            m_Appearance->Apply(request.showCmd, request.alpha, request.rect);
+            break;
+        }
+        case timers::kScheduler:
+        case timers::kDrawingTool:
+            m_Timers->KillTimer(id);
+            break;
+        default:
+            break;
+    }
+}
+
+void CQuilloDlg::OpenConnection(int port, int keepAlivePeriodMs) {
+    std::string host;
+    {
+        std::lock_guard lock(m_SettingsMutex);
+        host = m_Settings.m_ServerIp;
+    }
+    m_Link->Open(host, port, keepAlivePeriodMs);
+}
+
+void CQuilloDlg::CloseConnection() {
+    m_Connection->Close();
+}
+void CQuilloDlg::CreatePanelControl() {
+    m_PanelCtrl = new CPlexaCtrl(this, this, rect());
+    m_PanelEvents = std::make_unique<PanelEvents>(static_cast<PanelEventsHost&>(*this),
+                                                  *m_PanelCtrl, m_PanelModel, m_PanelModelLock);
+    m_Commands->SetPanelView(m_PanelCtrl);
+    LayoutPanel();
+}
+
+void CQuilloDlg::LayoutPanel() {
+    if (m_PanelCtrl == nullptr) {
+        return;
+    }
+    std::lock_guard lock(m_PanelCtrl->CommandLock());
+    m_PanelCtrl->setGeometry(rect());
+    m_PanelEvents->SetVideoState(1);
+}
+
+void CQuilloDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    LayoutPanel();
+}
+
+void CQuilloDlg::StartWorkers() {
+    constexpr int kWorkerPeriodMs = 500;
+    if (m_PanelRefresher.State() != net::CMyThread::kRunning) {
+        m_PanelRefresher.SetPeriodMs(kWorkerPeriodMs);
+        m_PanelRefresher.Start([this](net::CMyThread&) { RefreshPass(); }, this);
+    }
+    if (m_SoundWorker.State() != net::CMyThread::kRunning) {
+        m_SoundWorker.SetPeriodMs(kWorkerPeriodMs);
+        m_SoundWorker.Start([this](net::CMyThread&) { SoundPass(); }, this);
+    }
+}
+
+void CQuilloDlg::SoundPass() {
+    const std::string path = m_Commands->SoundPath();
+    if (path.empty()) {
+        return;
+    }
+    // A sound that cannot be played is dropped like one that played: never retried.
+    m_SoundPlayer->PlayFileSync(PathMap::ToNative(path));
+    m_Commands->TakeSoundPath();
+}
+
+void CQuilloDlg::RefreshPass() {
+    if (const auto record = m_PanelEvents->TakeValueRecord()) {
+        m_PanelEvents->SendValueRecord(*record);
+    }
+    const std::uint64_t now = TickMs();
+    // The item lock comes before the widget lock, as everywhere in the panel control.
+    const std::vector<RunningValue> runningValues = m_PanelCtrl->RunningValues();
+    {
+        std::lock_guard lock(m_PanelCtrl->WidgetLock());
+        for (const RunningValue& running : runningValues) {
+            const std::uint64_t age = now - running.stamp;
+            CPngSliderCtrl* widget = m_PanelCtrl->WidgetOf(running.id);
+            if (widget == nullptr || age > 4499) {
+                continue;
+            }
+            const double v = running.baseValue + static_cast<double>(age);
+            if (v > 0) {
+                widget->SetValue(v);
+            }
+        }
+    }
+    m_PanelCtrl->Invalidate();
+}
+
+void CQuilloDlg::StartTimers() {
+    m_Timers->SetTimer(timers::kStartWorkers, 1000);
+    m_Timers->SetTimer(timers::kReapply, 500);
+    m_Timers->SetTimer(timers::kSpeechAndVideo, 500);
+    m_Timers->SetTimer(timers::kWatchdog, 4000);
+}
+
 void CQuilloDlg::CreateVideoDialog() {}
+
+void CQuilloDlg::StartTimer(int id, int periodMs) {
+    m_Timers->SetTimer(id, periodMs);
+}
+void CQuilloDlg::KillTimer(int id) {
+    m_Timers->KillTimer(id);
+}
+void CQuilloDlg::WakeSoundWorker() {
+    m_SoundWorker.Wake();
+}
+void CQuilloDlg::OnWindowMenu() {
+    m_WindowModes->RunMenu();
+}
+void CQuilloDlg::WakePanelRefresher() {
+    m_PanelRefresher.Wake();
+}
+net::CommandChannel& CQuilloDlg::Channel() {
+    return *m_Connection;
+}
+void CQuilloDlg::ResetItemStateX(const std::string& name) {
+    m_Commands->SetItemStateX(name, 0.0f);
+}
+
+std::string CQuilloDlg::FarName() const {
+    std::lock_guard lock(m_SettingsMutex);
+    return m_Settings.m_FarName;
+}
+bool CQuilloDlg::SchedulerWindowExists() const {
+    return false;
+}
+void CQuilloDlg::StartRecord() {}
+void CQuilloDlg::StopRecord() {}
+void CQuilloDlg::SetRecordingFile(const std::string& /*windowsPath*/) {}
+
+void CQuilloDlg::ImageFileWritten(const std::string& nativePath) {
+    ImageCache::Shared().Forget(nativePath);
+    if (m_PanelCtrl != nullptr) {
+        m_PanelCtrl->Invalidate();
+    }
+}
+
+std::string CQuilloDlg::PanelName() const {
+    std::lock_guard lock(m_SettingsMutex);
+    return m_Settings.m_PanelName;
+}
+
+void CQuilloDlg::SetLoadedFile(const std::string& file) {
+    std::lock_guard lock(m_SettingsMutex);
+    m_Settings.m_LoadedFile = file;
+}
+
+void CQuilloDlg::ShowStationIcon(bool connected) {
+    setWindowIcon(QIcon(QString::fromLatin1(connected ? resources::kStationConnected
+                                                      : resources::kStationDisconnected)));
+}
+
+bool CQuilloDlg::PanelHasPages() const {
+    std::lock_guard lock(m_PanelModelLock);
+    return !m_PanelModel.pages.empty();
+}
+
+std::string CQuilloDlg::AnnouncementText() const {
+    std::lock_guard lock(m_SettingsMutex);
+    return "[PlexaIp:" + net::LocalAddressList() + " ,Far:" + m_Settings.m_FarName +
+           ",PanIdx:" + std::to_string(m_Settings.m_StationIndex) +
+           ",Name:" + m_Settings.m_PanelName + "]";
+}
+
+std::string CQuilloDlg::PanelRequestText() const {
+    std::lock_guard lock(m_SettingsMutex);
+    return "[" + m_Settings.m_PanelName + "][Loaded:" + m_Settings.m_LoadedFile + "]";
+}
 
 }  // namespace velmora

@@ -1,14 +1,32 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
+#include <mutex>
 #include <string>
 
+#include "app/Handshake.h"
+#include "app/PanelEvents.h"
 #include "app/PanelSettings.h"
+#include "app/ServerCommands.h"
+#include "app/SpeechRelay.h"
+#include "net/CMyThread.h"
+#include "panel/PanelModel.h"
 
 class QKeyEvent;
 
 namespace velmora {
 
+namespace net {
+class CNetConnection;
+}
+namespace audio {
+class SoundPlayer;
+}
+class CPlexaCtrl;
+class ConnectionLink;
+class WindowAppearance;
+class WindowModes;
 class TimerTable;
 
 // What the command line decided for the run.
@@ -19,7 +37,10 @@ struct DialogConfig {
 
 // The main window: it owns the settings and every long-lived part of the program, and routes
 // events between them. The work itself lives in the parts it owns.
-class CQuilloDlg : public QDialog {
+class CQuilloDlg : public QDialog,
+                   private ServerCommandHost,
+                   private HandshakeHost,
+                   private PanelEventsHost {
     Q_OBJECT
 public:
     static constexpr const char* kTitle = "Velmora panel";
@@ -32,6 +53,23 @@ public:
     const std::string& SettingsPath() const { return m_SettingsPath; }
     int DiscoveryPort() const { return m_Config.discoveryPort; }
     TimerTable& Timers() { return *m_Timers; }
+    net::CNetConnection& Connection() { return *m_Connection; }
+    ServerCommands& Commands() { return *m_Commands; }
+    Handshake& ConnectionHandshake() { return *m_Handshake; }
+    panel::PanelModel& PanelModel() { return m_PanelModel; }
+    panel::PanelModelLock& PanelModelLock() { return m_PanelModelLock; }
+    CPlexaCtrl& PanelCtrl() { return *m_PanelCtrl; }
+    PanelEvents& Events() { return *m_PanelEvents; }
+    const net::CMyThread& SoundWorker() const { return m_SoundWorker; }
+    const net::CMyThread& PanelRefresher() const { return m_PanelRefresher; }
+
+    // Places the panel control over the whole client area, under the panel's command lock.
+    void LayoutPanel();
+    WindowModes& Modes() { return *m_WindowModes; }
+    const WindowRect& CurrentRect() const { return m_CurrentRect; }
+    // The connection event handler: called directly on the connection's loop thread, and for
+    // posted WM_NETEVENT messages on the window thread.
+    int OnNetEvent(int code, net::CNetConnection& connection);
 
     // Reads the settings file (a path in the system's form) and, when it could be read, opens
     // the connection with the stored server address. False when the file cannot be read.
@@ -48,8 +86,39 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void customEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // ServerCommandHost: called on the connection's thread.
+    void StartTimer(int id, int periodMs) override;
+    void WakeSoundWorker() override;
+    bool SchedulerWindowExists() const override;
+    std::string PanelName() const override;
+    void SetLoadedFile(const std::string& file) override;
+    void StartRecord() override;
+    void StopRecord() override;
+    void SetRecordingFile(const std::string& windowsPath) override;
+    void ImageFileWritten(const std::string& nativePath) override;
+
+    // HandshakeHost and PanelEventsHost: called on the window thread.
+    void KillTimer(int id) override;
+    void ShowStationIcon(bool connected) override;
+    bool PanelHasPages() const override;
+    std::string AnnouncementText() const override;
+    std::string PanelRequestText() const override;
+
+    // PanelEventsHost.
+    net::CommandChannel& Channel() override;
+    std::string FarName() const override;
+    void WakePanelRefresher() override;
+    void ResetItemStateX(const std::string& name) override;
+    void OnWindowMenu() override;
+
+    // Worker passes.
+    void SoundPass();
+    void RefreshPass();
+    void StartWorkers();
+
     void OnInitDialog();
     void ApplyWindowFrame();
     void ApplyWindowRect();
@@ -63,10 +132,32 @@ private:
     void CreateVideoDialog();
 
     DialogConfig m_Config;
+    // The settings; the connection's thread reads the panel name and writes the loaded file,
+    // so changes go under m_SettingsMutex.
+    mutable std::mutex m_SettingsMutex;
     PanelSettings m_Settings;
     std::string m_SettingsPath;
     TimerTable* m_Timers = nullptr;
     bool m_Closing = false;
+
+    panel::PanelModel m_PanelModel;
+    mutable panel::PanelModelLock m_PanelModelLock;
+    std::unique_ptr<ServerCommands> m_Commands;
+    // Destroyed first: its threads call into everything above.
+    std::unique_ptr<net::CNetConnection> m_Connection;
+    std::unique_ptr<ConnectionLink> m_Link;
+    std::unique_ptr<Handshake> m_Handshake;
+
+    WindowRect m_CurrentRect;
+    std::unique_ptr<WindowModes> m_WindowModes;
+    std::unique_ptr<WindowAppearance> m_Appearance;
+    CPlexaCtrl* m_PanelCtrl = nullptr;  // a child window: deleted with the dialog
+    std::unique_ptr<PanelEvents> m_PanelEvents;
+    std::unique_ptr<SpeechRelay> m_SpeechRelay;
+    std::unique_ptr<audio::SoundPlayer> m_SoundPlayer;
+    int m_StartTicks = 0;
+    net::CMyThread m_SoundWorker;
+    net::CMyThread m_PanelRefresher;
 };
 
 }  // namespace velmora

@@ -14,6 +14,15 @@ bool TaskBar::Available() {
 #endif
 }
 
+bool TaskBar::Visible() {
+#ifdef _WIN32
+    HWND bar = FindWindowA("Shell_TrayWnd", nullptr);
+    return bar != nullptr && IsWindowVisible(bar);
+#else
+    return false;
+#endif
+}
+
 void TaskBar::Show(bool visible) {
 #ifdef _WIN32
     if (HWND bar = FindWindowA("Shell_TrayWnd", nullptr)) {

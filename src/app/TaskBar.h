@@ -7,6 +7,7 @@ namespace velmora {
 class TaskBar {
 public:
     static bool Available();
+    static bool Visible();
     static void Show(bool visible);
 };
 

@@ -39,7 +39,9 @@ int main(int argc, char** argv) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     CQuilloDlg dialog(DialogConfig{settingsPath, options.discoveryPort});
+    // The server may hide the window (command 151); only closing it ends the run.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&dialog, &QDialog::finished, &app, &QCoreApplication::quit);
     dialog.show();
-    dialog.exec();
-    return 0;
+    return app.exec();
 }

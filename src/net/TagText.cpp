@@ -136,6 +136,8 @@ SizedPayload FindSizedPayload(std::string_view block) {
         return result;
     }
     const std::int32_t size = AtoiField(block.substr(sizeAt + 5), 9);
+    result.sizeField = true;
+    result.declared = size;
     if (size <= 0) {
         return result;
     }

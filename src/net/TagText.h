@@ -42,6 +42,8 @@ std::int32_t AtoiField(std::string_view text, std::size_t width);
 // The sized payload of a received block: "Size:" and the nine characters after it give the
 // size; the payload starts two bytes after the first "*E" that follows.
 struct SizedPayload {
+    bool sizeField = false;      // "Size:" found
+    std::int32_t declared = 0;   // its value as written, even when not positive
     bool present = false;        // "Size:" found with a positive size
     std::int32_t announced = 0;  // the size the sender announced
     std::string_view bytes;      // what the block really holds of it (never more than announced)

@@ -4,6 +4,9 @@
 namespace velmora::resources {
 
 inline constexpr const char* kAppIcon = ":/velmora/velmora.png";
+// The small window icon while the data connection is up, and while it is not.
+inline constexpr const char* kStationConnected = ":/velmora/station-connected.png";
+inline constexpr const char* kStationDisconnected = ":/velmora/station-disconnected.png";
 
 // True when the compiled-in images are reachable (they are linked into every program that
 // links the resources library).

@@ -6,6 +6,7 @@
 
 #include "app/CQuilloDlg.h"
 #include "app/PathMap.h"
+#include "panel/CPlexaCtrl.h"
 #include "support/TempDir.h"
 
 namespace velmora {
@@ -35,9 +36,14 @@ TEST_F(QuilloDlgTest, OpensWithItsTitleIconAndBackground) {
     EXPECT_FALSE(dlg.windowIcon().isNull());
     EXPECT_TRUE(std::filesystem::is_directory(drives / "C" / "Orvantis" / "Panel Image"));
 
+    EXPECT_EQ(dlg.palette().color(QPalette::Window), QColor(89, 89, 89));
+
+    // The panel control covers the whole client area, in its own background until a panel
+    // arrives.
     dlg.show();
+    EXPECT_EQ(dlg.PanelCtrl().geometry(), dlg.rect());
     const QImage shot = dlg.grab().toImage();
-    EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(89, 89, 89));
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(0x1E, 0x1E, 0x1E));
 }
 
 TEST_F(QuilloDlgTest, EnterAndEscapeNeverCloseIt) {

@@ -1,0 +1,412 @@
+#include "app/PanelEvents.h"
+
+#include <algorithm>
+
+#include "controls/CPngSliderCtrl.h"
+#include "net/CommandNumbers.h"
+#include "net/CommandText.h"
+#include "net/TagText.h"
+#include "panel/CPlexaCtrl.h"
+#include "panel/PageFrames.h"
+
+namespace velmora {
+namespace {
+
+// Control kinds the events tell apart.
+constexpr int kFaderKind = 0;
+constexpr int kPushButtonKind = 3;
+constexpr int kKnobKind = 4;
+constexpr int kTextEntryKind = 11;
+constexpr int kPolarPadKind = 14;
+// Item kinds.
+constexpr int kPresetButtonItem = 1;
+constexpr int kTextEntryItem = 11;
+
+std::string PageTag(const char* name, int id) {
+    return "[" + std::string(name) + std::to_string(id) + "]";
+}
+
+bool Has(const std::string& text, const std::string& what) {
+    return text.find(what) != std::string::npos;
+}
+
+double Clamp100(double v) {
+    return std::clamp(v, 0.0, 100.0);
+}
+
+}  // namespace
+
+PanelEvents::PanelEvents(PanelEventsHost& host, CPlexaCtrl& panel, const panel::PanelModel& model,
+                         panel::PanelModelLock& modelLock)
+    : m_Host(host), m_Panel(panel), m_Model(model), m_ModelLock(modelLock) {
+    m_ValueRecord.itemId = -1;
+    m_ValueRecord.value = -1.0f;
+    m_ValueRecord.y = -1.0f;
+    m_ValueRecord.pageId = -1;
+}
+
+void PanelEvents::OnPanelEvent(int code, std::intptr_t lParam) {
+    std::lock_guard lock(m_Panel.CommandLock());
+    auto* widget = reinterpret_cast<CPngSliderCtrl*>(lParam);
+    switch (code) {
+        case kPanelPress:
+            OnPress(widget);
+            break;
+        case kPanelRelease:
+            OnRelease(widget);
+            break;
+        case kPanelValueChanged:
+            OnValueChanged(widget);
+            break;
+        case 7:
+            OnPadMoved(widget);
+            break;
+        case kPanelLeftPress:
+            m_Host.HideKeyboard();
+            break;
+        case 12:
+            OnTextEntry(widget);
+            break;
+        case 13:
+            OnDrawRequest(widget);
+            break;
+        case 516:
+            OnRightPress(lParam);
+            break;
+        default:
+            break;
+    }
+}
+
+std::optional<panel::WidgetItem> PanelEvents::ItemOf(const CPngSliderCtrl* widget) const {
+    if (widget == nullptr) {
+        return std::nullopt;
+    }
+    int id = -1;
+    {
+        std::lock_guard lock(m_Panel.WidgetLock());
+        id = widget->hostedId;
+    }
+    if (id < 0) {
+        return std::nullopt;
+    }
+    return m_Panel.FindItem(id);
+}
+
+net::ControlValueRecord PanelEvents::RecordFor(const panel::WidgetItem& item, double value) const {
+    net::ControlValueRecord record;
+    record.value = static_cast<float>(value);
+    record.itemId = item.itemId;
+    record.pageId = m_Panel.CurrentPageId();
+    record.label = panel::ItemLabel(item);
+    record.name = panel::ItemName(item);
+    return record;
+}
+
+void PanelEvents::SendValueRecord(const net::ControlValueRecord& record) {
+    const auto bytes = record.ToBytes();
+    net::SendBinaryCommand(m_Host.Channel(), net::cmd::kControlValue,
+                           "[Dtat:(P_N:" + m_Host.FarName() + ")]", bytes.data(), bytes.size());
+}
+
+void PanelEvents::OnPress(CPngSliderCtrl* widget) {
+    if (widget == nullptr) {
+        return;
+    }
+    int kind = 0;
+    bool autoRepeat = false;
+    {
+        std::lock_guard lock(m_Panel.WidgetLock());
+        kind = widget->kind;
+        autoRepeat = widget->autoRepeat;
+    }
+    if (kind != kTextEntryKind) {
+        m_Host.HideKeyboard();
+    }
+    if (kind != kPushButtonKind || autoRepeat) {
+        return;
+    }
+    // A copy: the page action below may remove the pressed item and its widget.
+    const std::optional<panel::WidgetItem> item = ItemOf(widget);
+    if (!item) {
+        return;
+    }
+    const std::string actionText = panel::ActionText(*item);
+    if (item->itemKind == kTextEntryItem) {
+        m_Host.OpenKeyboard(*item, item->itemId);
+    } else {
+        double value = 0.0;
+        {
+            std::lock_guard lock(m_Panel.WidgetLock());
+            if (!actionText.empty()) {
+                widget->SetValue(0.0);
+                widget->fadeLevel = 0.0;
+            }
+            value = widget->Value();
+        }
+        SendValueRecord(RecordFor(*item, value));
+    }
+    if (!actionText.empty()) {
+        RunPageAction(*item);
+    }
+}
+
+void PanelEvents::RunPageAction(const panel::WidgetItem& pressed) {
+    const std::string& actionText = panel::ActionText(pressed);
+    {
+        std::lock_guard lock(m_Panel.WidgetLock());
+        for (int id : m_ReshowIds) {
+            if (CPngSliderCtrl* hidden = m_Panel.WidgetOf(id)) {
+                hidden->visible = true;
+            }
+        }
+    }
+    m_ReshowIds.clear();
+
+    if (panel::ToggleBack(pressed) && m_Panel.PageHistory().size() >= 2) {
+        m_Panel.DropNewestPage();
+        m_Panel.Invalidate();
+        return;
+    }
+
+    std::vector<panel::PanelPage> toOpen;
+    {
+        std::lock_guard lock(m_ModelLock);
+        bool closed = false;
+        for (const panel::PanelPage& page : m_Model.pages) {
+            if (!Has(actionText, PageTag("PageClose:", page.pageId))) {
+                continue;
+            }
+            const std::string pageTag = PageTag("PageId:", page.pageId);
+            m_Panel.SetPageText(pageTag);
+            if (panel::PageType(page) == panel::kClosablePage) {
+                m_Panel.DropPageFromHistory(page.pageId);
+            }
+            m_Panel.RemoveItemsContaining(pageTag);
+            closed = true;
+        }
+        if (closed) {
+            m_Panel.Invalidate();
+        }
+
+        const panel::PanelPage* current = nullptr;
+        for (const panel::PanelPage& page : m_Model.pages) {
+            if (page.pageId == m_Panel.CurrentPageId()) {
+                current = &page;
+                break;
+            }
+        }
+        for (const panel::PanelPage& page : m_Model.pages) {
+            if (!Has(actionText, PageTag("PageOpen:", page.pageId))) {
+                continue;
+            }
+            panel::PanelPage copy = page;
+            if (panel::PageType(page) == panel::kPopupPage && current != nullptr) {
+                // Into the first frame that names the popup: mapping into each in turn would
+                // stack the transforms.
+                for (const panel::PageFrame& frame : panel::PageFrames(*current)) {
+                    if (Has(frame.text, PageTag("PageId:", page.pageId))) {
+                        panel::MapPageIntoFrame(copy, frame);
+                        break;
+                    }
+                }
+            }
+            toOpen.push_back(std::move(copy));
+        }
+    }
+    for (const panel::PanelPage& page : toOpen) {
+        SetVideoState(2);
+        SendValueRecord(RecordFor(pressed, -1.0));
+        m_Panel.LoadPage(panel::PageType(page) == panel::kPopupPage, false, page);
+    }
+    if (!toOpen.empty()) {
+        m_Panel.Invalidate();
+    }
+}
+
+void PanelEvents::OnRelease(CPngSliderCtrl* widget) {
+    if (widget == nullptr) {
+        return;
+    }
+    int kind = 0;
+    {
+        std::lock_guard lock(m_Panel.WidgetLock());
+        kind = widget->kind;
+    }
+    const std::optional<panel::WidgetItem> item = ItemOf(widget);
+    if (kind == kPolarPadKind || !item) {
+        return;
+    }
+    const int group = panel::Group(*item);
+    if (group >= 1 && group <= 9) {
+        for (const panel::WidgetItem& other : m_Panel.Items()) {
+            if (other.itemId == item->itemId || panel::Group(other) != group) {
+                continue;
+            }
+            {
+                std::lock_guard lock(m_Panel.WidgetLock());
+                if (CPngSliderCtrl* member = m_Panel.WidgetOf(other.itemId)) {
+                    member->SetValue(0.0);
+                    member->fadeLevel = 0.0;
+                }
+            }
+            m_Host.ResetItemStateX(other.name);
+        }
+        m_Panel.Invalidate();
+        return;
+    }
+    if (group == 10 || kind == kFaderKind) {
+        return;
+    }
+    m_PendingPressId = item->itemId;
+    m_Host.StartTimer(kReleasedValueTimer, 100);
+    if (kind == kPushButtonKind) {
+        std::lock_guard lock(m_Panel.WidgetLock());
+        widget->SetValue(0.0);
+    }
+}
+
+void PanelEvents::OnReleasedValueTimer() {
+    m_Host.KillTimer(kReleasedValueTimer);
+    const int id = std::exchange(m_PendingPressId, -1);
+    if (id < 0) {
+        return;
+    }
+    const std::optional<panel::WidgetItem> item = m_Panel.FindItem(id);
+    if (!item) {
+        return;
+    }
+    double value = 0.0;
+    {
+        std::lock_guard lock(m_Panel.WidgetLock());
+        if (const CPngSliderCtrl* widget = m_Panel.WidgetOf(id)) {
+            value = widget->Value();
+        }
+    }
+    SendValueRecord(RecordFor(*item, value));
+}
+
+void PanelEvents::OnValueChanged(CPngSliderCtrl* widget) {
+    const std::optional<panel::WidgetItem> item = ItemOf(widget);
+    if (!item) {
+        return;
+    }
+    net::ControlValueRecord record = RecordFor(*item, 0.0);
+    {
+        std::lock_guard lock(m_Panel.WidgetLock());
+        if (widget->kind == kPolarPadKind) {
+            record.value = static_cast<float>(100.0 - Clamp100(widget->padY));
+            record.y = static_cast<float>(100.0 - Clamp100(widget->padX));
+        } else {
+            record.value = static_cast<float>(widget->Value());
+            std::lock_guard recordLock(m_RecordMutex);
+            record.y = m_ValueRecord.y;
+        }
+    }
+    {
+        std::lock_guard lock(m_RecordMutex);
+        m_ValueRecord = record;
+    }
+    m_Host.WakePanelRefresher();
+}
+
+void PanelEvents::OnPadMoved(CPngSliderCtrl* widget) {
+    const std::optional<panel::WidgetItem> item = ItemOf(widget);
+    if (!item) {
+        return;
+    }
+    std::lock_guard lock(m_Panel.WidgetLock());
+    if (widget->kind != kPolarPadKind) {
+        return;
+    }
+    std::lock_guard recordLock(m_RecordMutex);
+    m_ValueRecord.itemId = item->itemId;
+    m_ValueRecord.value = static_cast<float>(widget->padX);
+    m_ValueRecord.y = static_cast<float>(widget->padY);
+}
+
+std::optional<net::ControlValueRecord> PanelEvents::TakeValueRecord() {
+    std::lock_guard lock(m_RecordMutex);
+    if (m_ValueRecord.itemId < 0) {
+        return std::nullopt;
+    }
+    net::ControlValueRecord record = m_ValueRecord;
+    m_ValueRecord.itemId = -1;
+    return record;
+}
+
+void PanelEvents::Hide(CPngSliderCtrl* widget) {
+    std::lock_guard lock(m_Panel.WidgetLock());
+    widget->visible = false;
+    if (widget->hostedId >= 0) {
+        m_ReshowIds.push_back(widget->hostedId);
+    }
+}
+
+void PanelEvents::OnTextEntry(CPngSliderCtrl* widget) {
+    if (widget == nullptr) {
+        return;
+    }
+    std::string caption;
+    {
+        std::lock_guard lock(m_Panel.WidgetLock());
+        caption = widget->caption;
+    }
+    std::string text = net::GetTagText(caption, "S_Text-", "-E_Text)");
+    const std::size_t dot = text.find('.');
+    if (dot != std::string::npos && dot >= 1) {
+        const std::optional<panel::WidgetItem> item = ItemOf(widget);
+        Hide(widget);
+        if (item) {
+            const std::size_t loop = text.find(":(loop:");
+            if (loop != std::string::npos && loop >= 1) {
+                text.resize(loop);
+            }
+            std::lock_guard lock(m_VideoMutex);
+            m_Video.source = text;
+            m_Video.rect =
+                QRectF(QPointF(item->left, item->top), QPointF(item->right, item->bottom));
+        }
+        m_Panel.Invalidate();
+    }
+    if (text == "draw") {
+        m_Host.StartTimer(kDrawingToolTimer, 100);
+    }
+}
+
+void PanelEvents::OnDrawRequest(CPngSliderCtrl* widget) {
+    if (widget == nullptr) {
+        return;
+    }
+    const std::optional<panel::WidgetItem> item = ItemOf(widget);
+    Hide(widget);
+    m_Panel.Invalidate();
+    if (item) {
+        m_Host.OpenDrawingTool(&*item);
+    }
+}
+
+void PanelEvents::OnRightPress(std::intptr_t itemId) {
+    const std::optional<panel::WidgetItem> item = itemId >= 0 && itemId <= 0x7FFFFFFF
+                                                      ? m_Panel.FindItem(static_cast<int>(itemId))
+                                                      : std::nullopt;
+    if (!item) {
+        m_Host.OnWindowMenu();
+        return;
+    }
+    if (item->itemKind == kPresetButtonItem) {
+        m_Host.OnPresetMenu(*item);
+    }
+}
+
+VideoRequest PanelEvents::Video() const {
+    std::lock_guard lock(m_VideoMutex);
+    return m_Video;
+}
+
+void PanelEvents::SetVideoState(int state) {
+    std::lock_guard lock(m_VideoMutex);
+    m_Video.state = state;
+}
+
+}  // namespace velmora

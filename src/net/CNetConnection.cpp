@@ -1,0 +1,424 @@
+#include "net/CNetConnection.h"
+
+#include <utility>
+
+#include "net/Socket.h"
+#include "net/Tick.h"
+
+namespace velmora::net {
+namespace {
+
+constexpr std::intptr_t kNoSocket = -1;
+// How often a pending connect looks at the stop request.
+constexpr int kConnectSliceMs = 20;
+// The connect pass of this host pauses longer after every pass.
+constexpr const char* kSlowHost = "127.0.0.6";
+// A connect given up because a stop or a Close came first.
+constexpr int kConnectAbandoned = -1;
+
+sock::Handle ToHandle(std::intptr_t socket) {
+    return static_cast<sock::Handle>(socket);
+}
+
+std::intptr_t FromHandle(sock::Handle handle) {
+    return handle == sock::kNone ? kNoSocket : static_cast<std::intptr_t>(handle);
+}
+
+int ErrorOrFallback(int error) {
+    return error != 0 ? error : kConnectAbandoned;
+}
+
+}  // namespace
+
+CNetConnection::CNetConnection() {
+    m_EventTag.connection = this;
+    m_LastSendTime.store(TickMs());
+}
+
+CNetConnection::~CNetConnection() {
+    std::lock_guard open(m_OpenMutex);
+    {
+        std::lock_guard targets(m_TargetMutex);
+        m_Closing.store(true);
+    }
+    Close();
+    StopWorkers();
+    ReleaseSocket();
+}
+
+void CNetConnection::SetEventSink(NetEventSink sink) {
+    auto shared = std::make_shared<const NetEventSink>(std::move(sink));
+    std::lock_guard targets(m_TargetMutex);
+    m_Sink = std::move(shared);
+}
+
+void CNetConnection::SetNotifyTarget(NetNotifyPoster notify) {
+    std::lock_guard targets(m_TargetMutex);
+    m_Notify = std::move(notify);
+}
+
+void CNetConnection::SetKeepAliveText(std::string text) {
+    std::lock_guard settings(m_SettingsMutex);
+    m_KeepAliveText = std::move(text);
+}
+
+std::string CNetConnection::KeepAliveText() const {
+    std::lock_guard settings(m_SettingsMutex);
+    return m_KeepAliveText;
+}
+
+std::string CNetConnection::Host() const {
+    std::lock_guard settings(m_SettingsMutex);
+    return m_Host;
+}
+
+void CNetConnection::SetTimings(const NetTimings& timings) {
+    std::lock_guard settings(m_SettingsMutex);
+    m_Timings = timings;
+}
+
+NetTimings CNetConnection::Timings() const {
+    std::lock_guard settings(m_SettingsMutex);
+    return m_Timings;
+}
+
+void CNetConnection::Open(const std::string& host, int port, int keepAlivePeriodMs,
+                          NetNotifyPoster notify) {
+    std::lock_guard open(m_OpenMutex);
+    SetNotifyTarget(std::move(notify));
+    Close();
+    StopWorkers();
+    // Both workers are joined: nothing else can be using the descriptor.
+    ReleaseSocket();
+    {
+        std::lock_guard settings(m_SettingsMutex);
+        m_Host = host;
+    }
+    m_Port.store(port);
+    m_KeepAlivePeriodMs.store(keepAlivePeriodMs);
+    if (host.find('.') == std::string::npos) {
+        return;
+    }
+    m_LoopThread.SetPeriodMs(m_LoopPeriodMs.load());
+    if (m_LoopThread.State() == CMyThread::kIdle) {
+        m_LoopThread.Start([this](CMyThread& thread) { ConnectPass(thread); }, this);
+    }
+    // The first pass starts at once instead of one period later.
+    m_LoopThread.Wake();
+    if (keepAlivePeriodMs > 0) {
+        m_SenderThread.SetPeriodMs(Timings().senderPeriodMs);
+        if (m_SenderThread.State() == CMyThread::kIdle) {
+            m_SenderThread.Start([this](CMyThread& thread) { KeepAlivePass(thread); }, this);
+        }
+    }
+}
+
+void CNetConnection::Close() {
+    m_State.store(0);
+    m_LastRecvActivity.store(kNoReceiveLoop);
+    ShutdownSocket();
+}
+
+LinkState CNetConnection::State() const {
+    return static_cast<LinkState>(m_State.load());
+}
+
+bool CNetConnection::SendText(std::string_view bytes) {
+    if (m_State.load() != 1) {
+        return false;
+    }
+    return Transmit(bytes);
+}
+
+bool CNetConnection::Transmit(std::string_view bytes) {
+    m_LastSendTime.store(TickMs());
+    // One message at a time, whole: the server reads the stream as consecutive messages.
+    std::lock_guard send(m_SendMutex);
+    std::intptr_t socket = kNoSocket;
+    {
+        std::lock_guard lock(m_SocketMutex);
+        socket = m_Socket;
+    }
+    if (socket == kNoSocket) {
+        return false;
+    }
+    // The descriptor cannot be closed while m_SendMutex is held; a Close shuts it down, which
+    // ends a send blocked on a peer that stopped reading.
+    const char* next = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const long sent = sock::SendSome(ToHandle(socket), next, left);
+        if (sent < 0 && sock::Interrupted(sock::LastError())) {
+            continue;
+        }
+        if (sent <= 0) {
+            return false;
+        }
+        next += sent;
+        left -= static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
+bool CNetConnection::TakeReceivedBlock(std::string& block, std::uint64_t* rxTime) {
+    std::lock_guard rx(m_RxMutex);
+    if (m_RxLength == 0) {
+        return false;
+    }
+    // The slot's buffer goes to the caller and the caller's old buffer becomes the loop
+    // thread's next receive buffer: the bytes are never copied again.
+    block.swap(m_RxBlock);
+    block.resize(m_RxLength);
+    m_RxLength = 0;
+    if (rxTime != nullptr) {
+        *rxTime = m_RxTime;
+    }
+    m_RxTime = 0;
+    return true;
+}
+
+std::size_t CNetConnection::ReceivedLength() const {
+    std::lock_guard rx(m_RxMutex);
+    return m_RxLength;
+}
+
+void CNetConnection::ShutdownSocket() {
+    std::lock_guard lock(m_SocketMutex);
+    if (m_Socket != kNoSocket) {
+        sock::ShutdownBoth(ToHandle(m_Socket));
+    }
+}
+
+void CNetConnection::ReleaseSocket() {
+    {
+        std::lock_guard lock(m_SocketMutex);
+        if (m_Socket == kNoSocket) {
+            return;
+        }
+        // Wakes a send that is blocked on the socket, so the send lock comes free.
+        sock::ShutdownBoth(ToHandle(m_Socket));
+    }
+    std::lock_guard send(m_SendMutex);
+    std::lock_guard lock(m_SocketMutex);
+    if (m_Socket != kNoSocket) {
+        sock::CloseHandle(ToHandle(m_Socket));
+        m_Socket = kNoSocket;
+    }
+}
+
+void CNetConnection::CloseAndRelease() {
+    Close();
+    ReleaseSocket();
+}
+
+void CNetConnection::StopWorkers() {
+    ShutdownSocket();
+    m_LoopThread.Stop();
+    m_SenderThread.Stop();
+}
+
+void CNetConnection::Post(int code) {
+    std::lock_guard targets(m_TargetMutex);
+    if (m_Closing.load() || !m_Notify) {
+        return;
+    }
+    m_Notify(WM_NETEVENT, code, reinterpret_cast<std::intptr_t>(&m_EventTag));
+}
+
+void CNetConnection::HandOver() {
+    int code = m_EventCode.load();
+    if (code != NET_CONNECTED) {
+        const int state = m_State.load();
+        if (state == 1) {
+            code = NET_RECEIVED;
+        } else if (state == 0) {
+            code = NET_DISCONNECTED;
+        } else {
+            return;
+        }
+    }
+    std::shared_ptr<const NetEventSink> sink;
+    {
+        std::lock_guard targets(m_TargetMutex);
+        sink = m_Sink;
+    }
+    if (sink && *sink) {
+        (*sink)(code, *this);
+    }
+}
+
+void CNetConnection::ConnectPass(CMyThread& thread) {
+    const NetTimings timings = Timings();
+    if (!thread.SleepMs(timings.connectPassDelayMs) || m_Closing.load()) {
+        return;
+    }
+    if (m_State.load() == 0) {
+        const int first = m_Port.load();
+        const int count = m_PortCount.load();
+        bool connected = false;
+        for (int i = 0; i < count; ++i) {
+            if (thread.StopRequested() || m_Closing.load()) {
+                break;
+            }
+            if (Connect(first + i, thread) == 0) {
+                connected = true;
+                break;
+            }
+            Close();
+        }
+        if (connected) {
+            ReceiveLoop();
+            Close();
+        }
+        ReleaseSocket();
+    }
+    if (Host() == kSlowHost) {
+        thread.SleepMs(timings.slowHostPauseMs);
+    }
+}
+
+int CNetConnection::Connect(int port, CMyThread& thread) {
+    if (m_State.load() != 0) {
+        return 0;
+    }
+    m_State.store(2);
+    ReleaseSocket();
+
+    const sock::Handle handle = sock::OpenStream();
+    if (handle == sock::kNone) {
+        const int error = ErrorOrFallback(sock::LastError());
+        m_State.store(0);
+        return error;
+    }
+    sock::SetIntOption(handle, SOL_SOCKET, SO_REUSEADDR, 1);
+    // Every message goes out in one send; Nagle's algorithm with the server's delayed
+    // acknowledgements would hold a fader's next value back by up to 40 ms.
+    sock::SetIntOption(handle, IPPROTO_TCP, TCP_NODELAY, 1);
+    {
+        std::lock_guard lock(m_SocketMutex);
+        m_Socket = FromHandle(handle);
+    }
+
+    int error = kConnectAbandoned;
+    std::uint32_t address = 0;
+    if (port > 0 && port <= 0xFFFF && sock::ParseIpv4(Host(), address) &&
+        sock::SetNonBlocking(handle, true)) {
+        sockaddr_in target{};
+        target.sin_family = AF_INET;
+        target.sin_port = htons(static_cast<std::uint16_t>(port));
+        target.sin_addr.s_addr = address;
+        error = 0;
+        if (::connect(handle, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
+            error = sock::LastError();
+            if (sock::ConnectPending(error)) {
+                error = WaitForConnect(FromHandle(handle), thread);
+            } else {
+                error = ErrorOrFallback(error);
+            }
+        }
+        if (error == 0 && !sock::SetNonBlocking(handle, false)) {
+            error = ErrorOrFallback(sock::LastError());
+        }
+    }
+    int connecting = 2;
+    // A Close while the connect was pending wins: the connection stays closed.
+    if (error == 0 && !m_State.compare_exchange_strong(connecting, 1)) {
+        error = kConnectAbandoned;
+    }
+    if (error != 0) {
+        ReleaseSocket();
+        m_State.store(0);
+        return error;
+    }
+    Post(NET_CONNECTED);
+    m_EventCode.store(NET_CONNECTED);
+    HandOver();
+    return 0;
+}
+
+int CNetConnection::WaitForConnect(std::intptr_t socket, CMyThread& thread) {
+    const std::uint64_t limit = static_cast<std::uint64_t>(Timings().connectLimitMs);
+    const std::uint64_t start = TickMs();
+    for (;;) {
+        if (thread.StopRequested() || m_Closing.load() || m_State.load() != 2) {
+            return kConnectAbandoned;
+        }
+        sock::PollEntry entry{};
+        entry.fd = ToHandle(socket);
+        entry.events = POLLOUT;
+        const int ready = sock::PollOne(entry, kConnectSliceMs);
+        if (ready < 0) {
+            const int error = sock::LastError();
+            if (sock::Interrupted(error)) {
+                continue;
+            }
+            return ErrorOrFallback(error);
+        }
+        if (ready > 0) {
+            return sock::PendingError(ToHandle(socket));
+        }
+        const std::uint64_t now = TickMs();
+        if (now >= start && now - start > limit) {
+            return kConnectAbandoned;
+        }
+    }
+}
+
+void CNetConnection::ReceiveLoop() {
+    m_LastRecvActivity.store(TickMs());
+    if (m_ReceiveBusy.exchange(true)) {
+        return;
+    }
+    std::intptr_t socket = kNoSocket;
+    {
+        std::lock_guard lock(m_SocketMutex);
+        socket = m_Socket;
+    }
+    // Only this thread closes the descriptor, so it stays valid for the whole loop. Each block
+    // is received straight into a buffer that then becomes the slot.
+    std::string buffer;
+    while (socket != kNoSocket) {
+        if (buffer.size() != kReceiveBufferSize) {
+            buffer.resize(kReceiveBufferSize);
+        }
+        const long received = sock::ReceiveSome(ToHandle(socket), buffer.data(), buffer.size());
+        if (received < 0 && sock::Interrupted(sock::LastError())) {
+            continue;
+        }
+        if (received <= 0) {
+            break;
+        }
+        {
+            std::lock_guard rx(m_RxMutex);
+            m_RxBlock.swap(buffer);
+            m_RxLength = static_cast<std::size_t>(received);
+            m_RxTime = TickMs();
+        }
+        m_EventCode.store(NET_RECEIVED);
+        HandOver();
+        m_LastRecvActivity.store(TickMs());
+    }
+    CloseAndRelease();
+    Post(NET_DISCONNECTED);
+    m_ReceiveBusy.store(false);
+}
+
+void CNetConnection::KeepAlivePass(CMyThread& thread) {
+    if (!thread.SleepMs(Timings().senderPassDelayMs)) {
+        return;
+    }
+    std::uint64_t noLoop = kNoReceiveLoop;
+    m_LastRecvActivity.compare_exchange_strong(noLoop, TickMs());
+
+    const int periodMs = m_KeepAlivePeriodMs.load();
+    const std::uint64_t now = TickMs();
+    const std::uint64_t last = m_LastSendTime.load();
+    const bool due =
+        periodMs > 0 && now > last && now - last > static_cast<std::uint64_t>(periodMs);
+    if (m_State.load() == 1 && due) {
+        const std::string text = KeepAliveText();
+        Transmit(text.empty() ? std::string_view("e") : std::string_view(text));
+    }
+}
+
+}  // namespace velmora::net

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+
+namespace velmora::panel {
+
+// How an item kind becomes a widget: the widget kind, its first value and range, its painting
+// style and the part of the track it uses.
+struct WidgetKindEntry {
+    struct Range {
+        double min = 0.0;
+        double max = 100.0;
+        double step = 0.1;
+    };
+    int widgetKind = 0;
+    std::optional<double> initialValue;
+    std::optional<Range> range;
+    int style = 1;
+    double subRangeStart = 0.2;
+    double subRangeEnd = 0.8;
+};
+
+// The widget for an item kind; none for kinds that have no widget.
+std::optional<WidgetKindEntry> WidgetKindFor(int itemKind);
+
+}  // namespace velmora::panel

@@ -1,0 +1,234 @@
+// What the operator does on the panel, as the main window turns it into commands and pages:
+// a real panel control on the offscreen platform, a recording channel for the server.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <map>
+
+#include "app/PanelEvents.h"
+#include "controls/CPngSliderCtrl.h"
+#include "net/ControlValueRecord.h"
+#include "net/RecordingChannel.h"
+#include "net/Tick.h"
+#include "panel/CPlexaCtrl.h"
+#include "panel/PageFrames.h"
+
+namespace velmora {
+namespace {
+
+class FakeHost : public PanelEventsHost {
+public:
+    test::RecordingChannel channel;
+    std::map<int, int> timers;
+    int refresherWakes = 0;
+    std::vector<std::string> zeroedStates;
+    int windowMenus = 0;
+
+    net::CommandChannel& Channel() override { return channel; }
+    std::string FarName() const override { return "Stage left"; }
+    void StartTimer(int id, int periodMs) override { timers[id] = periodMs; }
+    void KillTimer(int id) override { timers.erase(id); }
+    void WakePanelRefresher() override { ++refresherWakes; }
+    void ResetItemStateX(const std::string& name) override { zeroedStates.push_back(name); }
+    void OnWindowMenu() override { ++windowMenus; }
+};
+
+panel::WidgetItem Item(int id, int kind, const std::string& name, float left, float top,
+                       float right, float bottom) {
+    panel::WidgetItem item;
+    item.itemId = id;
+    item.itemKind = kind;
+    item.name = name;
+    item.left = left;
+    item.top = top;
+    item.right = right;
+    item.bottom = bottom;
+    return item;
+}
+
+// The 129 commands sent, decoded.
+std::vector<net::ControlValueRecord> SentRecords(const test::RecordingChannel& channel) {
+    std::vector<net::ControlValueRecord> records;
+    for (const std::string& message : channel.sent) {
+        const std::string header = "Cmd:129:[Dtat:(P_N:Stage left)] [Size:000000140] *E";
+        EXPECT_EQ(message.substr(0, header.size()), header);
+        net::ControlValueRecord record;
+        EXPECT_TRUE(record.FromBytes(message.substr(header.size(), 140)));
+        records.push_back(record);
+    }
+    return records;
+}
+
+class PanelEventsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DriveTick(1000000);
+        // Page 1: a button that opens page 3 and closes page 2, a radio group, a fader, a pad.
+        panel::PanelPage home;
+        home.pageId = 1;
+        home.isStartPage = 1;
+        panel::WidgetItem go = Item(10, 1, "Go", 0.0f, 0.0f, 0.2f, 0.2f);
+        go.label = "Go button";
+        go.extraText1 = "[PageOpen:3][PageClose:2]";
+        home.items.push_back(go);
+        for (int i = 0; i < 3; ++i) {
+            panel::WidgetItem radio = Item(20 + i, 1, "Scene " + std::to_string(i), 0.3f + 0.1f * i,
+                                           0.0f, 0.38f + 0.1f * i, 0.2f);
+            radio.flagB = 4;
+            home.items.push_back(radio);
+        }
+        home.items.push_back(Item(30, 0, "Fader", 0.0f, 0.4f, 0.1f, 0.9f));
+        home.items.push_back(Item(40, 14, "Pad", 0.5f, 0.5f, 0.7f, 0.9f));
+        panel::WidgetItem popupButton = Item(50, 1, "Open popup", 0.8f, 0.0f, 1.0f, 0.2f);
+        popupButton.extraText1 = "[PageOpen:7]";
+        home.items.push_back(popupButton);
+        home.labels.push_back(panel::MakeFrameLabel({"[PageId:7]", 0.5f, 1.0f, 0.5f, 1.0f}));
+
+        panel::PanelPage second;
+        second.pageId = 2;
+        second.reserved = panel::kClosablePage;
+        second.items.push_back(Item(60, 1, "On page 2", 0.0f, 0.0f, 0.1f, 0.1f));
+
+        panel::PanelPage third;
+        third.pageId = 3;
+        third.items.push_back(Item(70, 1, "On page 3", 0.0f, 0.0f, 0.1f, 0.1f));
+
+        panel::PanelPage popup;
+        popup.pageId = 7;
+        popup.reserved = panel::kPopupPage;
+        popup.items.push_back(Item(80, 1, "In popup", 0.0f, 0.0f, 1.0f, 1.0f));
+
+        model.pages = {home, second, third, popup};
+        control = std::make_unique<CPlexaCtrl>(nullptr, &owner, QRect(0, 0, 1000, 500));
+        control->resize(1000, 500);
+        control->LoadPage(false, false, home);
+        events = std::make_unique<PanelEvents>(host, *control, model, modelLock);
+    }
+
+    void TearDown() override { ReleaseTick(); }
+
+    CPngSliderCtrl* Widget(int id) {
+        std::lock_guard lock(control->WidgetLock());
+        return control->WidgetOf(id);
+    }
+
+    void Event(int code, int itemId) {
+        events->OnPanelEvent(code, reinterpret_cast<std::intptr_t>(Widget(itemId)));
+    }
+
+    QObject owner;
+    FakeHost host;
+    panel::PanelModel model;
+    panel::PanelModelLock modelLock;
+    std::unique_ptr<CPlexaCtrl> control;
+    std::unique_ptr<PanelEvents> events;
+};
+
+TEST_F(PanelEventsTest, APressSendsOneValueRecordWithPageAndTexts) {
+    Event(kPanelPress, 20);
+    const auto records = SentRecords(host.channel);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].itemId, 20);
+    EXPECT_EQ(records[0].pageId, 1);
+    EXPECT_EQ(records[0].label, "Scene 0");
+    EXPECT_EQ(records[0].name, "Scene 0");
+    // Bytes the record leaves free are zero on the wire.
+    const std::string& wire = host.channel.sent[0];
+    const std::size_t payload = wire.find("*E") + 2;
+    EXPECT_EQ(wire.substr(payload + 96, 44), std::string(44, '\0'));
+}
+
+TEST_F(PanelEventsTest, PageActionClosesOneAndOpensAnother) {
+    control->LoadPage(true, false, model.pages[1]);  // page 2 shown as well
+    ASSERT_TRUE(control->FindItem(60).has_value());
+
+    Event(kPanelPress, 10);
+    // The pressed item itself was removed with page 1 being replaced; nothing read it after.
+    EXPECT_FALSE(control->FindItem(60).has_value());
+    EXPECT_TRUE(control->FindItem(70).has_value());
+    EXPECT_EQ(control->CurrentPageId(), 3);
+    const auto records = SentRecords(host.channel);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].itemId, 10);
+    EXPECT_EQ(records[0].label, "Go button");
+    EXPECT_EQ(records[1].value, -1.0f);
+    EXPECT_EQ(events->Video().state, 2);
+}
+
+TEST_F(PanelEventsTest, PopupLandsInItsFrame) {
+    Event(kPanelPress, 50);
+    const auto inPopup = control->FindItem(80);
+    ASSERT_TRUE(inPopup.has_value());
+    EXPECT_EQ(inPopup->left, 0.5f);
+    EXPECT_EQ(inPopup->top, 0.5f);
+    EXPECT_EQ(inPopup->right, 1.0f);
+    EXPECT_EQ(inPopup->bottom, 1.0f);
+    EXPECT_EQ(control->CurrentPageId(), 1);  // a popup does not replace the page
+    EXPECT_TRUE(control->FindItem(10).has_value());
+}
+
+TEST_F(PanelEventsTest, ReleasingARadioButtonZeroesTheOthers) {
+    {
+        std::lock_guard lock(control->WidgetLock());
+        for (int id : {20, 21, 22}) {
+            control->WidgetOf(id)->SetValue(100.0);
+            control->WidgetOf(id)->fadeLevel = 1.0;
+        }
+    }
+    Event(kPanelRelease, 21);
+    {
+        std::lock_guard lock(control->WidgetLock());
+        EXPECT_EQ(control->WidgetOf(20)->Value(), 0.0);
+        EXPECT_EQ(control->WidgetOf(22)->Value(), 0.0);
+        EXPECT_EQ(control->WidgetOf(22)->fadeLevel, 0.0);
+        EXPECT_EQ(control->WidgetOf(21)->Value(), 100.0);
+    }
+    EXPECT_EQ(host.zeroedStates, (std::vector<std::string>{"Scene 0", "Scene 2"}));
+    // A group member's release waits for no timer.
+    EXPECT_EQ(host.timers.count(PanelEvents::kReleasedValueTimer), 0u);
+}
+
+TEST_F(PanelEventsTest, ReleasedButtonSendsItsValueOnTimerSeven) {
+    Event(kPanelRelease, 10);
+    EXPECT_EQ(host.timers.at(PanelEvents::kReleasedValueTimer), 100);
+    EXPECT_EQ(events->PendingPressId(), 10);
+    events->OnReleasedValueTimer();
+    const auto records = SentRecords(host.channel);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].itemId, 10);
+    EXPECT_EQ(records[0].value, 0.0f);
+    EXPECT_EQ(events->PendingPressId(), -1);
+}
+
+TEST_F(PanelEventsTest, ValuesGoToTheRefresher) {
+    {
+        std::lock_guard lock(control->WidgetLock());
+        control->WidgetOf(30)->SetValue(42.0);
+        control->WidgetOf(40)->SetPadPosition(130.0, 25.0);
+    }
+    Event(kPanelValueChanged, 30);
+    EXPECT_EQ(host.refresherWakes, 1);
+    auto record = events->TakeValueRecord();
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->itemId, 30);
+    EXPECT_FLOAT_EQ(record->value, 42.0f);
+    EXPECT_FALSE(events->TakeValueRecord().has_value());
+
+    // A polar pad sends 100 - Y and 100 - X, each clamped first.
+    Event(kPanelValueChanged, 40);
+    record = events->TakeValueRecord();
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->itemId, 40);
+    EXPECT_FLOAT_EQ(record->value, 75.0f);
+    EXPECT_FLOAT_EQ(record->y, 0.0f);
+}
+
+TEST_F(PanelEventsTest, RightPressOnEmptySpaceOpensTheWindowMenu) {
+    events->OnPanelEvent(516, -1);
+    EXPECT_EQ(host.windowMenus, 1);
+    events->OnPanelEvent(516, 30);  // a fader: no menu at all
+    EXPECT_EQ(host.windowMenus, 1);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "app/PathMap.h"
+#include "app/ServerCommands.h"
+#include "net/CommandText.h"
+#include "net/RecordingChannel.h"
+#include "panel/PanelView.h"
+#include "panel/PanelWriter.h"
+#include "schedule/ScheduleModel.h"
+#include "support/TempDir.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr int kDiscovery = 4100;
+constexpr int kData = 4107;
+
+class FakeHost : public ServerCommandHost {
+public:
+    std::map<int, int> timers;  // id -> period of the last start
+    int soundWakes = 0;
+    bool schedulerWindow = false;
+    std::string panelName = "Stage";
+    std::string loadedFile;
+    std::vector<std::string> recorder;
+
+    void StartTimer(int id, int periodMs) override { timers[id] = periodMs; }
+    void WakeSoundWorker() override { ++soundWakes; }
+    bool SchedulerWindowExists() const override { return schedulerWindow; }
+    std::string PanelName() const override { return panelName; }
+    void SetLoadedFile(const std::string& file) override { loadedFile = file; }
+    void StartRecord() override { recorder.push_back("start"); }
+    void StopRecord() override { recorder.push_back("stop"); }
+    void SetRecordingFile(const std::string& path) override { recorder.push_back("file " + path); }
+};
+
+class FakeView : public panel::PanelView {
+public:
+    std::recursive_mutex lock;
+    std::vector<std::string> calls;
+    std::vector<panel::ItemState> applied;
+
+    std::recursive_mutex& CommandLock() override { return lock; }
+    void DestroyWidgets() override { calls.push_back("destroy"); }
+    void ClearPageCaption() override { calls.push_back("caption"); }
+    void ShowPage(const panel::PanelPage& page, bool isPopup, bool reload) override {
+        calls.push_back("show " + page.name + (isPopup ? " popup" : "") +
+                        (reload ? " reload" : ""));
+    }
+    void ApplyItemStates(const std::vector<panel::ItemState>& states) override {
+        calls.push_back("states");
+        applied = states;
+    }
+    void Invalidate() override { calls.push_back("invalidate"); }
+    void RefreshLayout() override { calls.push_back("layout"); }
+};
+
+panel::PanelModel TwoPagePanel() {
+    panel::PanelModel model;
+    model.panelName = "Stage";
+    for (int i = 0; i < 2; ++i) {
+        panel::PanelPage page;
+        page.name = "page" + std::to_string(i);
+        page.pageId = i + 1;
+        page.isStartPage = i == 1;
+        panel::WidgetItem item;
+        item.name = "Fader" + std::to_string(i);
+        item.itemId = 10 + i;
+        item.imageFile1 = "D:\\Design\\img\\knob.png";
+        item.imageFile2 = "plain.png";
+        page.items.push_back(item);
+        model.pages.push_back(page);
+    }
+    return model;
+}
+
+class ServerCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PathMap::SetDriveRoot(drives.path().string());
+        std::filesystem::create_directories(drives / "C" / "Orvantis" / "Panel Image");
+        commands.SetPanelView(&view);
+        commands.SetPanelFileDelayMs(0);
+    }
+
+    void Receive(const std::string& block, int port = kData) {
+        commands.OnReceived(channel, port, block);
+    }
+
+    void SendDescription(const std::string& bytes, std::size_t packets) {
+        const std::size_t step = (bytes.size() + packets - 1) / packets;
+        for (std::size_t p = 0; p < packets; ++p) {
+            const std::string text = "[packs:" + std::to_string(packets) +
+                                     "][pack:" + std::to_string(p + 1) +
+                                     "][size_A:" + std::to_string(bytes.size()) + "][idx:0]";
+            Receive(net::ComposeBinaryCommand(160, text, bytes.substr(p * step, step)));
+        }
+    }
+
+    test::TempDir drives;
+    FakeHost host;
+    FakeView view;
+    panel::PanelModel model;
+    panel::PanelModelLock modelLock;
+    ServerCommands commands{host, model, modelLock, kDiscovery};
+    test::RecordingChannel channel;
+};
+
+TEST_F(ServerCommandsTest, DiscoveryAnswerNamesTheDataPort) {
+    Receive("[Port:2001][[ShareFolder:D:\\Rec]]", kDiscovery);
+    EXPECT_EQ(commands.PendingPort(), 2001);
+    EXPECT_EQ(commands.ShareFolder(), "D:\\Rec");
+    EXPECT_EQ(host.timers.at(4), 0);
+
+    // On the discovery port no command is looked for.
+    Receive("Cmd:131:", kDiscovery);
+    EXPECT_TRUE(channel.sent.empty());
+
+    for (const char* bad : {"[Port:70000]", "[Port:0]", "[Port:-3]", "[Port:4100]", "[Port:x]",
+                            "[[ShareFolder:E:\\]]"}) {
+        ServerCommands fresh(host, model, modelLock, kDiscovery);
+        fresh.OnReceived(channel, kDiscovery, bad);
+        EXPECT_EQ(fresh.PendingPort(), 0) << bad;
+        EXPECT_EQ(fresh.ShareFolder(), "") << bad;
+    }
+}
+
+TEST_F(ServerCommandsTest, PanelListIsRequestedOnDataPortsOnly) {
+    commands.OnConnected(channel, kDiscovery);
+    EXPECT_TRUE(channel.sent.empty());
+    commands.OnConnected(channel, kData);
+    ASSERT_EQ(channel.sent.size(), 1u);
+    EXPECT_EQ(channel.sent[0], "Cmd:128:Get panels name *E-EB");
+}
+
+TEST_F(ServerCommandsTest, OnlyTheFirstValidCommandOfABlockIsCarriedOut) {
+    for (const char* ignored : {"Cmd:000:[x]", "Cmd:abc:[x]", "Cmd:7:[x]", "no command", ""}) {
+        Receive(ignored);
+    }
+    EXPECT_TRUE(channel.sent.empty());
+    EXPECT_TRUE(view.calls.empty());
+
+    Receive("Cmd:131: *E-EBCmd:131: *E-EB");
+    ASSERT_EQ(channel.sent.size(), 1u);
+    EXPECT_EQ(channel.sent[0], "Cmd:127:[Stage] *E-EB");
+}
+
+TEST_F(ServerCommandsTest, PanelListKeepsEveryNameOfALongList) {
+    std::string list = "Cmd:128:";
+    for (int i = 0; i < 60; ++i) {
+        list += "[|Panel number " + std::to_string(i) + " 0" + std::to_string(i % 10) + "|]";
+    }
+    list += " *E-EB";
+    ASSERT_GT(list.size(), 500u);
+    Receive(list);
+    EXPECT_EQ(commands.PanelNames(), list);
+}
+
+TEST_F(ServerCommandsTest, DescriptionInThreePacketsIsAppliedOnceAfterTheLast) {
+    const std::string bytes = panel::WritePanel(TwoPagePanel());
+    // Window appearance is refused until a panel has arrived.
+    Receive(net::ComposeBinaryCommand(151, "", std::string(24, '\1')));
+    EXPECT_EQ(host.timers.count(5), 0u);
+
+    SendDescription(bytes, 3);
+    EXPECT_EQ(view.calls,
+              (std::vector<std::string>{"destroy", "caption", "show page1 reload", "invalidate"}));
+    EXPECT_FALSE(commands.AwaitingPanel());
+    ASSERT_EQ(model.pages.size(), 2u);
+    EXPECT_EQ(model.pages[1].items[0].name, "Fader1");
+
+    net::ByteStream appearance;
+    for (std::int32_t v : {3, 200, 10, 20, 810, 620}) {
+        appearance.AppendInt32(v);
+    }
+    Receive(net::ComposeBinaryCommand(151, "", std::string(appearance.bytes())));
+    EXPECT_EQ(host.timers.at(5), 100);
+    const AppearanceRequest r = commands.Appearance();
+    EXPECT_EQ(r.showCmd, 3);
+    EXPECT_EQ(r.alpha, 200);
+    EXPECT_EQ(r.rect, (WindowRect{10, 20, 810, 620}));
+}
+
+TEST_F(ServerCommandsTest, FilePacketsLandInThePanelImageFolderOnly) {
+    const auto folder = drives / "C" / "Orvantis" / "Panel Image";
+    const std::string png(1000, '\x89');
+    Receive(net::ComposeBinaryCommand(161, "[packs:1][pack:1][size_A:1000][ln:1000][fn:logo.png]",
+                                      png));
+    EXPECT_EQ(test::ReadFileBytes(folder / "logo.png"), png);
+
+    Receive(net::ComposeBinaryCommand(161, "[packs:1][pack:1][fn:..\\..\\Panel.vlx]", "evil"));
+    EXPECT_FALSE(std::filesystem::exists(drives / "C" / "Orvantis" / "Panel.vlx"));
+    EXPECT_EQ(test::ReadFileBytes(folder / "Panel.vlx"), "evil");
+
+    Receive(net::ComposeBinaryCommand(161, "[packs:1][pack:1][fn:..]", "x"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
+}
+
+TEST_F(ServerCommandsTest, DescriptionAndFilePacketsDoNotMix) {
+    const std::string bytes = panel::WritePanel(TwoPagePanel());
+    const std::size_t half = bytes.size() / 2;
+    Receive(net::ComposeBinaryCommand(160, "[packs:2][pack:1]", bytes.substr(0, half)));
+    Receive(net::ComposeBinaryCommand(161, "[packs:1][pack:1][fn:a.png]", "PNG"));
+    Receive(net::ComposeBinaryCommand(160, "[packs:2][pack:2]", bytes.substr(half)));
+    EXPECT_EQ(model.pages.size(), 2u);
+    EXPECT_EQ(test::ReadFileBytes(drives / "C" / "Orvantis" / "Panel Image" / "a.png"), "PNG");
+}
+
+TEST_F(ServerCommandsTest, ItemStatesMergeByNameAndTheLastWins) {
+    panel::ItemState a;
+    a.name = "Fader0";
+    a.x = 10;
+    panel::ItemState b = a;
+    b.x = 75;
+    b.text = "(RGB:255,000,000,255)";
+    panel::ItemState c;
+    c.name = "Other";
+    c.x = 1;
+    Receive(net::ComposeBinaryCommand(130, "", panel::WriteItemStates({a, c, b})));
+    const auto states = commands.ItemStates();
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[0].name, "Fader0");
+    EXPECT_EQ(states[0].x, 75);
+    EXPECT_EQ(states[0].text, b.text);
+    EXPECT_EQ(view.applied.size(), 2u);
+
+    // A count that the payload cannot hold ends with the payload.
+    net::ByteStream lying;
+    lying.AppendInt32(0x7FFFFFFF);
+    Receive(net::ComposeBinaryCommand(130, "", std::string(lying.bytes())));
+    EXPECT_EQ(commands.ItemStates().size(), 2u);
+}
+
+TEST_F(ServerCommandsTest, SoundRequestWaitsForTheOneBeforeIt) {
+    Receive("Cmd:165:[[Url:C:\\Sounds\\go [1].wav]] *E-EB");
+    Receive("Cmd:165:[[Url:C:\\Sounds\\other.wav]] *E-EB");
+    EXPECT_EQ(commands.SoundPath(), "C:\\Sounds\\go [1].wav");
+    EXPECT_EQ(host.soundWakes, 1);
+    EXPECT_EQ(commands.TakeSoundPath(), "C:\\Sounds\\go [1].wav");
+    Receive("Cmd:165:[[Url:C:\\Sounds\\other.wav]] *E-EB");
+    EXPECT_EQ(commands.SoundPath(), "C:\\Sounds\\other.wav");
+}
+
+TEST_F(ServerCommandsTest, RecordingOrders) {
+    commands.SetClock([]() -> std::time_t {
+        std::tm t{};
+        t.tm_year = 2026 - 1900;
+        t.tm_mon = 2;
+        t.tm_mday = 4;
+        t.tm_hour = 9;
+        t.tm_min = 5;
+        t.tm_sec = 3;
+        t.tm_isdst = -1;
+        return std::mktime(&t);
+    });
+    Receive("Cmd:166:[PlayRec] *E-EB");
+    EXPECT_EQ(channel.sent.back(), "Cmd:165:[[Play:]] *E-EB");
+
+    host.recorder.clear();
+    Receive("Cmd:166:[StartRec][[Share:\\\\srv\\rec]][Lg_It_Id_7][StopRec] *E-EB");
+    const std::string file = "\\\\srv\\rec\\[Lg_It_Id_7]D[04-03-2026]T[09-05-03].wav";
+    EXPECT_EQ(host.recorder, (std::vector<std::string>{"stop", "start", "file " + file}));
+    EXPECT_EQ(commands.ShareFolder(), "\\\\srv\\rec");
+
+    host.recorder.clear();
+    Receive("Cmd:166:[StopRec][And_Play] *E-EB");
+    EXPECT_EQ(host.recorder, (std::vector<std::string>{"stop", "stop"}));
+    EXPECT_EQ(channel.sent.back(), "Cmd:165:[[Play:" + file + "]] *E-EB");
+}
+
+TEST_F(ServerCommandsTest, PanelFileReplacesThePanelAndReRootsImages) {
+    std::filesystem::create_directories(drives / "E" / "Shows");
+    test::WriteFileBytes(drives / "E" / "Shows" / "show.pnl", panel::WritePanel(TwoPagePanel()));
+    Receive("Cmd:127:[Filie:E:\\Shows\\show.pnl] *E-EB");
+    EXPECT_EQ(host.loadedFile, "E:\\Shows\\show.pnl");
+    ASSERT_EQ(model.pages.size(), 2u);
+    EXPECT_EQ(model.pages[0].items[0].imageFile1, "C:\\Orvantis\\Panel Image\\knob.png");
+    EXPECT_EQ(model.pages[0].items[0].imageFile2, "plain.png");
+    EXPECT_EQ(view.calls.back(), "layout");
+    // A file does not end the wait for a received description.
+    EXPECT_TRUE(commands.AwaitingPanel());
+
+    // Loading again replaces instead of appending.
+    Receive("Cmd:127:[Filie:E:\\Shows\\show.pnl] *E-EB");
+    EXPECT_EQ(model.pages.size(), 2u);
+
+    view.calls.clear();
+    Receive("Cmd:127:[Filie:E:\\Shows\\missing.pnl] *E-EB");
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"layout"}));
+    EXPECT_EQ(model.pages.size(), 2u);
+}
+
+TEST_F(ServerCommandsTest, SchedulesAndToolOrders) {
+    schedule::ScheduleRow row;
+    row.m_Name = "Doors";
+    row.m_Items.emplace_back();
+    row.m_Items.back().m_Caption = "Open doors";
+    const std::string payload = schedule::WriteScheduleRows({row});
+
+    host.schedulerWindow = false;
+    Receive(net::ComposeBinaryCommand(158, "WM_END_DRAG_ITEM", payload));
+    EXPECT_TRUE(commands.Schedules().empty());
+    EXPECT_EQ(host.timers.count(6), 0u);
+
+    Receive(net::ComposeBinaryCommand(158, "", payload));
+    ASSERT_EQ(commands.Schedules().size(), 1u);
+    EXPECT_EQ(commands.Schedules()[0].m_Items[0].m_Caption, "Open doors");
+    EXPECT_EQ(host.timers.at(6), 100);
+
+    Receive("Cmd:164: *E-EB");
+    EXPECT_EQ(host.timers.at(10), 100);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,256 @@
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "net/CNetConnection.h"
+#include "net/NetEvents.h"
+
+namespace velmora::test {
+
+// Waits for a condition that another thread makes true; false after `timeoutMs`.
+inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The server side of a loopback conversation: a listening socket and the one peer it accepted.
+class LoopbackServer {
+public:
+    // Listens on `address`:`port` (0: a free port). ok() is false when that port is taken.
+    explicit LoopbackServer(int port = 0, int backlog = 16, const char* address = "127.0.0.1") {
+        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_port = htons(static_cast<std::uint16_t>(port));
+        ::inet_pton(AF_INET, address, &local.sin_addr);
+        if (listen_ < 0 ||
+            ::bind(listen_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+            ::listen(listen_, backlog) != 0) {
+            CloseFd(listen_);
+            return;
+        }
+        socklen_t length = sizeof local;
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&local), &length);
+        port_ = ntohs(local.sin_port);
+    }
+    ~LoopbackServer() {
+        CloseFd(peer_);
+        CloseFd(listen_);
+    }
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    bool ok() const { return listen_ >= 0; }
+    int port() const { return port_; }
+    int listenFd() const { return listen_; }
+
+    // Receive buffer of the peers accepted from now on: a small one makes senders block often.
+    void SetPeerReceiveBuffer(int bytes) {
+        ::setsockopt(listen_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    }
+
+    // A connection waits in the accept queue.
+    bool HasPendingPeer(int timeoutMs = 0) const {
+        pollfd entry{listen_, POLLIN, 0};
+        return ::poll(&entry, 1, timeoutMs) > 0;
+    }
+
+    // Accepts the next peer (replacing the current one); false on time-out.
+    bool Accept(int timeoutMs = 5000) {
+        if (!HasPendingPeer(timeoutMs)) {
+            return false;
+        }
+        CloseFd(peer_);
+        peer_ = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+        return peer_ >= 0;
+    }
+
+    bool Send(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t sent = ::send(peer_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (sent <= 0) {
+                return false;
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(sent));
+        }
+        return true;
+    }
+
+    // Reads until `count` bytes have arrived, the peer closed or `timeoutMs` passed.
+    std::string Read(std::size_t count, int timeoutMs = 5000) {
+        std::string bytes;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        std::vector<char> buffer(1 << 16);
+        while (bytes.size() < count) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now());
+            pollfd entry{peer_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&entry, 1, static_cast<int>(left.count())) <= 0) {
+                break;
+            }
+            const std::size_t want = std::min(buffer.size(), count - bytes.size());
+            const ssize_t got = ::recv(peer_, buffer.data(), want, 0);
+            if (got <= 0) {
+                break;
+            }
+            bytes.append(buffer.data(), static_cast<std::size_t>(got));
+        }
+        return bytes;
+    }
+
+    // Bytes that have already arrived, without waiting.
+    std::string Available() {
+        std::string bytes;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::recv(peer_, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (got <= 0) {
+                return bytes;
+            }
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+
+    // True when the peer's side ended (end of stream or reset) within `timeoutMs`.
+    bool WaitForEnd(int timeoutMs = 5000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        char buffer[4096];
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now());
+            pollfd entry{peer_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&entry, 1, static_cast<int>(left.count())) <= 0) {
+                return false;
+            }
+            if (::recv(peer_, buffer, sizeof buffer, 0) <= 0) {
+                return true;
+            }
+        }
+    }
+
+private:
+    static void CloseFd(int& fd) {
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+
+    int listen_ = -1;
+    int peer_ = -1;
+    int port_ = 0;
+};
+
+// What a connection told its owner, in order: posted window messages and direct calls.
+class EventLog {
+public:
+    struct Entry {
+        bool posted = false;
+        int code = 0;
+        std::intptr_t lParam = 0;
+        std::string bytes;  // the block taken on a direct NET_RECEIVED
+    };
+
+    net::NetNotifyPoster Poster() {
+        return [this](std::uint32_t message, std::intptr_t wParam, std::intptr_t lParam) {
+            if (message == net::WM_NETEVENT) {
+                Add(Entry{true, static_cast<int>(wParam), lParam, {}});
+            }
+        };
+    }
+
+    // Takes every received block out of the connection, as the main window does.
+    net::NetEventSink Sink(std::function<void(int, net::CNetConnection&)> also = {}) {
+        return [this, also](int code, net::CNetConnection& connection) {
+            Entry entry{false, code, 0, {}};
+            if (code == net::NET_RECEIVED) {
+                connection.TakeReceivedBlock(entry.bytes);
+            }
+            Add(std::move(entry));
+            if (also) {
+                also(code, connection);
+            }
+        };
+    }
+
+    int Count(bool posted, int code) const {
+        std::lock_guard lock(mutex_);
+        int count = 0;
+        for (const Entry& entry : entries_) {
+            count += entry.posted == posted && entry.code == code ? 1 : 0;
+        }
+        return count;
+    }
+
+    bool WaitFor(bool posted, int code, int atLeast = 1, int timeoutMs = 5000) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+            int count = 0;
+            for (const Entry& entry : entries_) {
+                count += entry.posted == posted && entry.code == code ? 1 : 0;
+            }
+            return count >= atLeast;
+        });
+    }
+
+    std::vector<Entry> Entries() const {
+        std::lock_guard lock(mutex_);
+        return entries_;
+    }
+
+    // Every received byte in arrival order.
+    std::string ReceivedBytes() const {
+        std::lock_guard lock(mutex_);
+        std::string bytes;
+        for (const Entry& entry : entries_) {
+            bytes += entry.bytes;
+        }
+        return bytes;
+    }
+
+private:
+    void Add(Entry entry) {
+        {
+            std::lock_guard lock(mutex_);
+            entries_.push_back(std::move(entry));
+        }
+        changed_.notify_all();
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Entry> entries_;
+};
+
+// Waits that keep a test of the connection fast; the defaults would make every reconnect and
+// keep-alive round take seconds.
+inline net::NetTimings FastTimings() {
+    net::NetTimings timings;
+    timings.connectPassDelayMs = 1;
+    timings.slowHostPauseMs = 1;
+    timings.senderPeriodMs = 1;
+    timings.senderPassDelayMs = 1;
+    return timings;
+}
+
+}  // namespace velmora::test

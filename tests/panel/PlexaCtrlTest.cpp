@@ -1,0 +1,556 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "controls/PostedMessage.h"
+#include "net/Tick.h"
+#include "panel/CPlexaCtrl.h"
+#include "panel/DragText.h"
+
+namespace {
+
+using namespace velmora;
+using panel::ItemState;
+using panel::PanelPage;
+using panel::WidgetItem;
+
+// Stands in for the main dialog: keeps every panel event posted to it.
+class OwnerRecorder : public QObject {
+public:
+    struct Event {
+        int code;
+        std::intptr_t lParam;
+    };
+    std::vector<Event> events;
+
+    std::vector<int> Codes() const {
+        std::vector<int> codes;
+        for (const Event& e : events) {
+            codes.push_back(e.code);
+        }
+        return codes;
+    }
+    int Count(int code) const {
+        int n = 0;
+        for (const Event& e : events) {
+            n += e.code == code ? 1 : 0;
+        }
+        return n;
+    }
+
+protected:
+    void customEvent(QEvent* event) override {
+        if (const PostedMessage* msg = AsPostedMessage(event); msg && msg->id() == WM_PANELEVENT) {
+            events.push_back(Event{static_cast<int>(msg->wParam()), msg->lParam()});
+        }
+    }
+};
+
+WidgetItem MakeItem(int id, int kind, float left, float top, float right, float bottom,
+                    std::string name = {}) {
+    WidgetItem item;
+    item.itemId = id;
+    item.itemKind = kind;
+    item.left = left;
+    item.top = top;
+    item.right = right;
+    item.bottom = bottom;
+    item.name = name.empty() ? "item" + std::to_string(id) : std::move(name);
+    return item;
+}
+
+PanelPage MakePage(int pageId, std::vector<WidgetItem> items) {
+    PanelPage page;
+    page.pageId = pageId;
+    page.backColor = 0x001E1E1E;
+    page.items = std::move(items);
+    return page;
+}
+
+class PlexaCtrlTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 400;
+    static constexpr int kHeight = 300;
+
+    void SetUp() override {
+        DriveTick(1'000'000);
+        dialog.resize(kWidth, kHeight);
+        ctrl = std::make_unique<CPlexaCtrl>(&dialog, &owner, QRect(0, 0, kWidth, kHeight));
+        ctrl->SetLeftButtonProbe([this] { return leftButtonDown; });
+        dialog.show();
+        Pump();
+    }
+    void TearDown() override {
+        ctrl.reset();
+        ReleaseTick();
+    }
+
+    // Delivers what the widgets posted to the control and what it posted on to the owner.
+    static void Pump() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    QPoint CentreOf(int itemId) const {
+        const auto item = ctrl->FindItem(itemId);
+        return QPoint(static_cast<int>((item->left + item->right) / 2 * kWidth),
+                      static_cast<int>((item->top + item->bottom) / 2 * kHeight));
+    }
+    CPngSliderCtrl* Widget(int itemId) const { return ctrl->WidgetOf(itemId); }
+
+    void Press(int itemId) {
+        QTest::mousePress(ctrl.get(), Qt::LeftButton, Qt::NoModifier, CentreOf(itemId));
+        Pump();
+    }
+    void Release(int itemId) {
+        QTest::mouseRelease(ctrl.get(), Qt::LeftButton, Qt::NoModifier, CentreOf(itemId));
+        Pump();
+    }
+
+    QWidget dialog;
+    OwnerRecorder owner;
+    std::unique_ptr<CPlexaCtrl> ctrl;
+    bool leftButtonDown = false;
+};
+
+TEST_F(PlexaCtrlTest, ShowingThePageAlreadyShownDoesNothingUnlessReloading) {
+    PanelPage page = MakePage(3, {MakeItem(1, 1, 0.1f, 0.1f, 0.3f, 0.3f)});
+    ctrl->LoadPage(false, false, page);
+    EXPECT_EQ(ctrl->PageText(), "[PageId:3]");
+    EXPECT_EQ(ctrl->CurrentPageId(), 3);
+
+    page.items.push_back(MakeItem(2, 1, 0.5f, 0.5f, 0.7f, 0.7f));
+    ctrl->LoadPage(false, false, page);
+    EXPECT_EQ(ctrl->WidgetCount(), 1u);
+    EXPECT_EQ(ctrl->PageHistory(), std::vector<int>{3});
+
+    ctrl->LoadPage(false, true, page);
+    EXPECT_EQ(ctrl->WidgetCount(), 2u);
+    EXPECT_EQ(ctrl->PageHistory(), (std::vector<int>{3, 3}));
+}
+
+TEST_F(PlexaCtrlTest, PopupsAddTheirItemsAndPageTagToTheShownPage) {
+    ctrl->LoadPage(false, false, MakePage(1, {MakeItem(1, 1, 0.1f, 0.1f, 0.3f, 0.3f)}));
+    const PanelPage popup = MakePage(7, {MakeItem(70, 1, 0.5f, 0.5f, 0.7f, 0.7f)});
+    ctrl->LoadPage(true, false, popup);
+    ctrl->LoadPage(true, true, popup);
+    EXPECT_EQ(ctrl->PageText(), "[PageId:1][PageId:7]");
+    EXPECT_EQ(ctrl->CurrentPageId(), 1);
+    EXPECT_EQ(ctrl->WidgetCount(), 2u);
+    EXPECT_EQ(ctrl->PageHistory(), std::vector<int>{1});
+
+    // Closing the popup removes its items by their page tag; the item names stay as sent.
+    EXPECT_EQ(ctrl->FindItem(70)->name, "item70");
+    EXPECT_EQ(ctrl->RemoveItemsContaining("[PageId:7]"), std::vector<int>{70});
+    EXPECT_EQ(ctrl->WidgetCount(), 1u);
+    EXPECT_FALSE(ctrl->FindItem(70).has_value());
+}
+
+TEST_F(PlexaCtrlTest, ItemKindsGetTheirWidgetsByTheTable) {
+    struct Case {
+        int itemKind;
+        int widgetKind;  // -1: no widget
+        double value;
+        int style;
+    };
+    const Case cases[] = {
+        {0, 0, 50.0, 1},   {1, 3, 0.0, 1},          {11, 3, 0.0, 1},  {44, 3, 0.0, 1},
+        {2, 5, 50.0, 1},   {3, 6, 0.0, 1},          {4, 1, 0.0, 1},   {5, 2, 50.0, 1},
+        {6, 4, 50.0, 1},   {8, 8, 0.0, 2},          {9, 9, 50.0, 1},  {10, 10, 50.0, 1},
+        {12, 12, 50.0, 1}, {13, 13, 16510000.0, 1}, {14, 14, 0.0, 1}, {15, 15, 50.0, 1},
+        {16, 16, 50.0, 1}, {17, 17, 0.0, 1},        {18, 18, 0.0, 1}, {19, -1, 0, 0},
+        {45, -1, 0, 0},    {-3, -1, 0, 0},
+    };
+    std::vector<WidgetItem> items;
+    int id = 100;
+    for (const Case& c : cases) {
+        items.push_back(MakeItem(id++, c.itemKind, 0.1f, 0.1f, 0.2f, 0.3f));
+    }
+    ctrl->LoadPage(false, false, MakePage(1, items));
+    id = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("item kind " + std::to_string(c.itemKind));
+        std::lock_guard lock(ctrl->WidgetLock());
+        CPngSliderCtrl* w = Widget(id);
+        // Every item is kept, with or without a widget.
+        EXPECT_TRUE(ctrl->FindItem(id).has_value());
+        ++id;
+        if (c.widgetKind < 0) {
+            EXPECT_EQ(w, nullptr);
+            continue;
+        }
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->kind, c.widgetKind);
+        EXPECT_EQ(w->style, c.style);
+        if (c.widgetKind != 14) {  // a pad's value follows its knob
+            EXPECT_DOUBLE_EQ(w->Value(), c.value);
+        }
+        // Every widget is placed, whatever its kind.
+        EXPECT_EQ(w->Geometry().givenRect.right, 80);
+    }
+    // The fader runs from 100 at one end down to 0.
+    std::lock_guard lock(ctrl->WidgetLock());
+    EXPECT_DOUBLE_EQ(Widget(100)->MinValue(), 100.0);
+    EXPECT_DOUBLE_EQ(Widget(100)->MaxValue(), 0.0);
+}
+
+TEST_F(PlexaCtrlTest, DuplicateItemIdsCreateOneWidget) {
+    ctrl->LoadPage(false, false,
+                   MakePage(1, {MakeItem(5, 1, 0.1f, 0.1f, 0.2f, 0.2f, "first"),
+                                MakeItem(5, 0, 0.5f, 0.5f, 0.6f, 0.6f, "second")}));
+    EXPECT_EQ(ctrl->WidgetCount(), 1u);
+    ASSERT_EQ(ctrl->Items().size(), 1u);
+    EXPECT_EQ(ctrl->Items()[0].name, "first");
+}
+
+TEST_F(PlexaCtrlTest, RightEdgesJustPastThePanelAreCut) {
+    struct Case {
+        float right;
+        int expected;
+        bool popup;
+    };
+    const Case cases[] = {
+        // 30 % beyond is meant and kept (1.3f is just below 1.3: 519.99 pixels, truncated).
+        {1.1f, kWidth, false},  // 10 % beyond: cut
+        {1.3f, 519, false},    {0.875f, 350, false},
+        {1.1f, kWidth, true},  // popup items are placed without a layer
+        {1.3f, 519, true},
+    };
+    int pageId = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.right);
+        const int id = 10 + pageId;
+        if (c.popup) {
+            ctrl->LoadPage(false, false, MakePage(pageId++, {}));
+            ctrl->LoadPage(true, false,
+                           MakePage(pageId++, {MakeItem(id, 1, 0.5f, 0.1f, c.right, 0.3f)}));
+        } else {
+            ctrl->LoadPage(false, false,
+                           MakePage(pageId++, {MakeItem(id, 1, 0.5f, 0.1f, c.right, 0.3f)}));
+        }
+        std::lock_guard lock(ctrl->WidgetLock());
+        ASSERT_NE(Widget(id), nullptr);
+        EXPECT_EQ(Widget(id)->Geometry().givenRect.left, 200);
+        EXPECT_EQ(Widget(id)->Geometry().givenRect.right, c.expected);
+    }
+}
+
+TEST_F(PlexaCtrlTest, ItemRectanglesFollowTheControlsSize) {
+    ctrl->LoadPage(false, false, MakePage(1, {MakeItem(1, 1, 0.25f, 0.5f, 0.75f, 1.0f)}));
+    ctrl->resize(800, 600);
+    Pump();
+    std::lock_guard lock(ctrl->WidgetLock());
+    const IntRect r = Widget(1)->Geometry().givenRect;
+    EXPECT_EQ(r, (IntRect{200, 300, 600, 600}));
+}
+
+TEST_F(PlexaCtrlTest, PressAndReleaseAreReportedToTheOwner) {
+    ctrl->LoadPage(false, false, MakePage(1, {MakeItem(1, 1, 0.1f, 0.1f, 0.4f, 0.4f)}));
+    Press(1);
+    Release(1);
+    const auto widget = reinterpret_cast<std::intptr_t>(Widget(1));
+    EXPECT_EQ(owner.Codes(), (std::vector<int>{kPanelLeftPress, kPanelPress, kPanelRelease}));
+    EXPECT_EQ(owner.events[1].lParam, widget);
+    EXPECT_EQ(owner.events[2].lParam, widget);
+    EXPECT_EQ(ctrl->PressedWidget(), Widget(1));
+    // The release arrived: the watch for a lost one has stopped.
+    EXPECT_FALSE(ctrl->TimerRunning(3));
+}
+
+TEST_F(PlexaCtrlTest, RightPressOnTheControlNamesTheItemUnderThePointer) {
+    ctrl->LoadPage(false, false, MakePage(1, {MakeItem(8, 1, 0.1f, 0.1f, 0.4f, 0.4f)}));
+    QTest::mousePress(ctrl.get(), Qt::RightButton, Qt::NoModifier, CentreOf(8));
+    QTest::mousePress(ctrl.get(), Qt::RightButton, Qt::NoModifier, QPoint(390, 290));
+    Pump();
+    ASSERT_EQ(owner.Codes(), (std::vector<int>{kPanelRightPress, kPanelRightPress}));
+    EXPECT_EQ(owner.events[0].lParam, 8);
+    EXPECT_EQ(owner.events[1].lParam, -1);
+}
+
+TEST_F(PlexaCtrlTest, ALostReleaseIsReportedOnceByTheButtonWatch) {
+    ctrl->LoadPage(false, false, MakePage(1, {MakeItem(1, 1, 0.1f, 0.1f, 0.4f, 0.4f)}));
+    leftButtonDown = true;
+    Press(1);
+    ASSERT_TRUE(ctrl->TimerRunning(3));
+    ctrl->FireTimer(3);  // still held: nothing
+    Pump();
+    EXPECT_EQ(owner.Count(kPanelRelease), 0);
+
+    leftButtonDown = false;  // the button went up, its release never came
+    ctrl->FireTimer(3);
+    Pump();
+    EXPECT_EQ(owner.Count(kPanelRelease), 1);
+    EXPECT_FALSE(ctrl->TimerRunning(3));
+
+    // A late release of the same press is not a second one.
+    Release(1);
+    ctrl->FireTimer(3);
+    Pump();
+    EXPECT_EQ(owner.Count(kPanelRelease), 1);
+}
+
+TEST_F(PlexaCtrlTest, ANewPageForgetsThePressOfTheOldOne) {
+    ctrl->LoadPage(false, false, MakePage(1, {MakeItem(1, 1, 0.1f, 0.1f, 0.4f, 0.4f)}));
+    leftButtonDown = true;
+    Press(1);
+    // The new page comes from the connection's thread, as received pages do.
+    std::thread([this] {
+        std::lock_guard lock(ctrl->CommandLock());
+        ctrl->LoadPage(false, false, MakePage(2, {MakeItem(2, 1, 0.1f, 0.1f, 0.4f, 0.4f)}));
+    }).join();
+    Pump();
+    EXPECT_EQ(ctrl->PressedWidget(), nullptr);
+    leftButtonDown = false;
+    ctrl->FireTimer(3);
+    EXPECT_FALSE(ctrl->TimerRunning(3));
+    Release(2);
+    EXPECT_EQ(owner.Count(kPanelRelease), 0);
+}
+
+TEST_F(PlexaCtrlTest, AStateSoonAfterATouchDoesNotMoveTheWidget) {
+    ctrl->LoadPage(false, false, MakePage(1, {MakeItem(1, 0, 0.1f, 0.1f, 0.9f, 0.3f, "fader")}));
+    Press(1);
+    Release(1);
+    double before = 0.0;
+    {
+        std::lock_guard lock(ctrl->WidgetLock());
+        before = Widget(1)->Value();
+    }
+    ItemState state;
+    state.name = "fader";
+    state.x = 20.0f;
+
+    AdvanceTick(200);
+    ctrl->ApplyItemStates({state});
+    {
+        std::lock_guard lock(ctrl->WidgetLock());
+        EXPECT_DOUBLE_EQ(Widget(1)->Value(), before);
+    }
+    AdvanceTick(400);
+    ctrl->ApplyItemStates({state});
+    std::lock_guard lock(ctrl->WidgetLock());
+    EXPECT_DOUBLE_EQ(Widget(1)->Value(), 20.0);
+}
+
+TEST_F(PlexaCtrlTest, StatesApplyByWidgetKind) {
+    struct Case {
+        const char* what;
+        int itemKind;
+        float x;
+        std::string text;
+        std::function<void(const CPngSliderCtrl&)> check;
+        int postedCode;  // 0: none
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<Case> cases = {
+        {"fader value", 0, 20.0f, "", [](auto& w) { EXPECT_DOUBLE_EQ(w.Value(), 20.0); }, 0},
+        {"ring value", 12, 33.0f, "", [](auto& w) { EXPECT_DOUBLE_EQ(w.Value(), 33.0); }, 0},
+        {"toggle on", 4, 1.0f, "", [](auto& w) { EXPECT_DOUBLE_EQ(w.Value(), 100.0); }, 0},
+        {"not finite", 0, static_cast<float>(nan), "",
+         [](auto& w) { EXPECT_DOUBLE_EQ(w.Value(), 50.0); }, 0},
+        {"lamp colour", 5, 0.0f, "(RGB:016,032,048,255)",
+         [](auto& w) { EXPECT_EQ(w.thumbStyle.color1, 0xFF102030u); }, 0},
+        {"label TC text", 2, 7.0f, "x(TC:Hello)y", [](auto& w) { EXPECT_EQ(w.caption, "Hello"); },
+         0},
+        {"label S_Text", 2, 7.0f, "S_Text-Stage left-E_Text)",
+         [](auto& w) { EXPECT_EQ(w.caption, "Stage left"); }, 0},
+        {"label value", 2, 7.126f, "", [](auto& w) { EXPECT_EQ(w.caption, "7.13"); }, 0},
+        {"needle TC value", 13, 0.0f, "(TC:42)", [](auto& w) { EXPECT_DOUBLE_EQ(w.Value(), 42.0); },
+         0},
+        {"pad Y", 14, 80.0f, "Y:",
+         [](auto& w) {
+             EXPECT_DOUBLE_EQ(w.padY, 80.0);
+             EXPECT_DOUBLE_EQ(w.padX, 50.0);
+         },
+         0},
+        {"pad X", 14, 20.0f, "",
+         [](auto& w) {
+             EXPECT_DOUBLE_EQ(w.padX, 20.0);
+             EXPECT_DOUBLE_EQ(w.padY, 50.0);
+         },
+         0},
+        {"button value", 1, 100.0f, "", [](auto& w) { EXPECT_DOUBLE_EQ(w.Value(), 100.0); },
+         kPanelButtonState},
+        {"captioned panel", 17, 0.0f, "S_Text-draw-E_Text)",
+         [](auto& w) { EXPECT_EQ(w.caption, "S_Text-draw-E_Text)"); }, kPanelTextState},
+        {"picture panel", 18, 0.0f, "", [](auto&) {}, kPanelPictureState},
+    };
+    int pageId = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        owner.events.clear();
+        WidgetItem item = MakeItem(1, c.itemKind, 0.1f, 0.1f, 0.5f, 0.5f, "key");
+        item.label = "Label";
+        ctrl->LoadPage(false, false, MakePage(pageId++, {item}));
+        ItemState state;
+        state.name = (pageId % 2 == 0) ? "key" : "Label";  // either name matches
+        state.x = c.x;
+        state.text = c.text;
+        ctrl->ApplyItemStates({state});
+        Pump();
+        {
+            std::lock_guard lock(ctrl->WidgetLock());
+            c.check(*Widget(1));
+        }
+        if (c.postedCode == 0) {
+            EXPECT_TRUE(owner.events.empty());
+        } else {
+            ASSERT_EQ(owner.Codes(), std::vector<int>{c.postedCode});
+            EXPECT_EQ(owner.events[0].lParam, reinterpret_cast<std::intptr_t>(Widget(1)));
+        }
+    }
+}
+
+TEST_F(PlexaCtrlTest, SpeechOrdersAreStoredInTheItemInsteadOfApplied) {
+    ctrl->LoadPage(false, false, MakePage(1, {MakeItem(4, 2, 0.1f, 0.1f, 0.5f, 0.5f, "talk")}));
+    ItemState state;
+    state.name = "talk";
+    state.x = 3.0f;
+    state.text = "[RecSpeak](TC:ignored)";
+    ctrl->ApplyItemStates({state});
+    Pump();
+    ASSERT_EQ(owner.Codes(), std::vector<int>{kPanelSpeakText});
+    EXPECT_EQ(owner.events[0].lParam, 4);
+    EXPECT_EQ(ctrl->FindItem(4)->speakText, "[RecSpeak](TC:ignored)");
+    std::lock_guard lock(ctrl->WidgetLock());
+    EXPECT_EQ(Widget(4)->caption, "");
+}
+
+TEST_F(PlexaCtrlTest, DroppedTextsAreAssignedToTheItemUnderThePointer) {
+    struct Case {
+        const char* source;
+        const char* assigned;  // null: nothing assigned
+    };
+    const Case cases[] = {
+        {"[Zerozi:Cue 7][Other:1]", "Cue 7"},
+        {"[QueId:12][LogicDev:9][Name:Fanfare]", "Fanfare"},
+        {"[QueId:12][LogicDev:3][Name:Fanfare]", nullptr},
+        {"plain text", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        owner.events.clear();
+        ctrl->LoadPage(false, true, MakePage(1, {MakeItem(5, 1, 0.1f, 0.1f, 0.5f, 0.5f)}));
+        QObject source;
+        source.setProperty(panel::kDragTextProperty, QString::fromLatin1(c.source));
+        const QRgb idle = ctrl->grab().toImage().pixel(CentreOf(5));
+
+        ctrl->OnDragMessage(0, &source, CentreOf(5));
+        const bool assignable = std::string(c.source).find("[Zerozi:") != std::string::npos ||
+                                std::string(c.source).find("[QueId:") != std::string::npos;
+        EXPECT_EQ(ctrl->DragText(), assignable ? "[PlexaBtnId:5]" + std::string(c.source) : "");
+        if (assignable) {  // the label is drawn over the item while dragging
+            EXPECT_NE(ctrl->grab().toImage().pixel(CentreOf(5)), idle);
+        }
+
+        ctrl->OnDragMessage(1, &source, CentreOf(5));
+        Pump();
+        EXPECT_EQ(ctrl->DragText(), "");
+        if (c.assigned != nullptr) {
+            EXPECT_EQ(ctrl->FindItem(5)->assignedText, c.assigned);
+            ASSERT_EQ(owner.Codes(), std::vector<int>{kPanelDragAssigned});
+            EXPECT_EQ(owner.events[0].lParam, 5);
+        } else {
+            EXPECT_EQ(ctrl->FindItem(5)->assignedText, "");
+            EXPECT_TRUE(owner.events.empty());
+        }
+    }
+}
+
+TEST_F(PlexaCtrlTest, ADropAwayFromItemsAssignsNothing) {
+    ctrl->LoadPage(false, false, MakePage(1, {MakeItem(5, 1, 0.1f, 0.1f, 0.2f, 0.2f)}));
+    QObject source;
+    source.setProperty(panel::kDragTextProperty, QStringLiteral("[Zerozi:Cue 7]"));
+    ctrl->OnDragMessage(0, &source, QPoint(390, 290));
+    ctrl->OnDragMessage(1, &source, QPoint(390, 290));
+    Pump();
+    EXPECT_EQ(ctrl->FindItem(5)->assignedText, "");
+    EXPECT_TRUE(owner.events.empty());
+}
+
+TEST_F(PlexaCtrlTest, ALampStateChangesThePixelsAtItsCentre) {
+    // A large lamp with thin borders: its centre shows its resting colour.
+    WidgetItem lamp = MakeItem(9, 5, 0.25f, 0.25f, 0.75f, 0.75f, "lamp");
+    lamp.thumbStyle.color1 = 0xFF0000FF;
+    ctrl->LoadPage(false, false, MakePage(1, {lamp}));
+    Pump();
+    QImage image = ctrl->grab().toImage();
+    EXPECT_EQ(image.pixel(5, 5) & 0xFFFFFF, 0x1E1E1Eu);  // background
+    EXPECT_EQ(image.pixel(CentreOf(9)) & 0xFFFFFF, 0x0000FFu);
+
+    ItemState state;
+    state.name = "lamp";
+    state.text = "(RGB:000,200,000,255)";
+    ctrl->ApplyItemStates({state});
+    Pump();
+    image = ctrl->grab().toImage();
+    EXPECT_EQ(image.pixel(CentreOf(9)) & 0xFFFFFF, 0x00C800u);
+    EXPECT_EQ(image.pixel(5, 5) & 0xFFFFFF, 0x1E1E1Eu);
+}
+
+TEST_F(PlexaCtrlTest, TheGridIsDrawnOnlyWithBothSpacingsAtLeastEleven) {
+    ctrl->LoadPage(false, false, MakePage(1, {}));
+    ctrl->SetGrid(20, 10, 0x000000FF);
+    Pump();
+    EXPECT_EQ(ctrl->grab().toImage().pixel(20, 5) & 0xFFFFFF, 0x1E1E1Eu);
+    ctrl->SetGrid(20, 20, 0x000000FF);
+    Pump();
+    EXPECT_EQ(ctrl->grab().toImage().pixel(20, 5) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST_F(PlexaCtrlTest, MovingALayerMovesItsItem) {
+    ctrl->LoadPage(false, false, MakePage(1, {MakeItem(1, 1, 0.25f, 0.25f, 0.5f, 0.5f)}));
+    ctrl->SetEditMode(true);
+    const QPoint from = CentreOf(1);
+    QTest::mousePress(ctrl.get(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(ctrl.get(), from + QPoint(40, 30));
+    QTest::mouseRelease(ctrl.get(), Qt::LeftButton, Qt::NoModifier, from + QPoint(40, 30));
+    Pump();
+    EXPECT_EQ(owner.Count(kLayerMoved), 1);
+    EXPECT_EQ(owner.Count(kPanelPress), 0);  // in edit mode the widgets are not operated
+    const auto item = ctrl->FindItem(1);
+    EXPECT_FLOAT_EQ(item->left, 0.35f);
+    EXPECT_FLOAT_EQ(item->top, 0.35f);
+    // Truncated pixels of the moved fractions.
+    std::lock_guard lock(ctrl->WidgetLock());
+    const IntRect r = Widget(1)->Geometry().givenRect;
+    EXPECT_NEAR(r.left, 140, 1);
+    EXPECT_NEAR(r.top, 105, 1);
+    EXPECT_NEAR(r.right, 240, 1);
+    EXPECT_NEAR(r.bottom, 180, 1);
+}
+
+TEST_F(PlexaCtrlTest, StatesFromAnotherThreadArePaintedOnTheWindowThread) {
+    ctrl->LoadPage(false, false, MakePage(1, {MakeItem(1, 0, 0.1f, 0.1f, 0.9f, 0.3f, "fader")}));
+    ItemState state;
+    state.name = "fader";
+    std::thread worker([&] {
+        for (int i = 0; i < 200; ++i) {
+            state.x = static_cast<float>(i % 100);
+            std::lock_guard lock(ctrl->CommandLock());
+            ctrl->ApplyItemStates({state});
+        }
+    });
+    for (int i = 0; i < 20; ++i) {
+        ctrl->grab();
+        Pump();
+    }
+    worker.join();
+    Pump();
+    std::lock_guard lock(ctrl->WidgetLock());
+    EXPECT_DOUBLE_EQ(Widget(1)->Value(), 99.0);
+}
+
+}  // namespace

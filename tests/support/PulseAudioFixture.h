@@ -1,0 +1,115 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "support/TempDir.h"
+
+namespace velmora::test {
+
+// The microphone's sample format: s16le samples at this rate and channel count.
+struct MicFormat {
+    int rate = 8000;
+    int channels = 1;
+};
+
+// A private PulseAudio daemon for audio tests: a null sink "out" (the speakers; what reaches it
+// can be recorded from "out.monitor") and a pipe source "mic" fed from a fifo (the microphone),
+// both the defaults. It runs in a runtime folder of its own, so parallel test processes and a
+// user's own daemon never meet, and while it runs this process's PULSE_SERVER points at it so
+// that Qt Multimedia and every child process use it.
+class PulseAudioDaemon {
+public:
+    // Whether pulseaudio, pactl and parec can be found on PATH.
+    static bool Installed();
+
+    explicit PulseAudioDaemon(MicFormat mic = {});
+    ~PulseAudioDaemon();
+    PulseAudioDaemon(const PulseAudioDaemon&) = delete;
+    PulseAudioDaemon& operator=(const PulseAudioDaemon&) = delete;
+
+    // Starts the daemon and waits until it answers; on failure returns false with the reason.
+    // The daemon ends with the thread that starts it (or with this process, should it crash).
+    bool Start(std::string* error);
+    // Asks the daemon to exit (pactl exit), falling back to signalling its own process id.
+    void Stop();
+    bool Running() const { return pid_ > 0; }
+
+    std::string ServerAddress() const;  // "unix:<runtime>/native"
+    const std::filesystem::path& RuntimeDir() const { return dir_.path(); }
+    std::filesystem::path MicFifo() const { return dir_.path() / "mic.fifo"; }
+    const MicFormat& Mic() const { return mic_; }
+
+    // Runs pactl against this daemon with the given arguments; returns its exit status.
+    int Pactl(const std::string& args) const;
+
+    // Writes raw s16le samples (in the mic format) into the microphone. It returns once the
+    // fifo holds them (it blocks only while the fifo is full); the daemon takes them at the
+    // sample rate, so a test that records them waits with SinkRecorder::WaitForBytes.
+    bool FeedMic(const std::string& rawSamples) const;
+
+private:
+    MicFormat mic_;
+    TempDir dir_;
+    pid_t pid_ = -1;
+    std::optional<std::string> savedServer_;
+};
+
+// Records what is played to the daemon's null sink into a raw s16le file (parec on
+// out.monitor), to prove that a sound really reached the speakers. Another source ("mic") can
+// be named instead.
+class SinkRecorder {
+public:
+    SinkRecorder(const PulseAudioDaemon& daemon, std::filesystem::path file, int rate = 8000,
+                 int channels = 1, std::string source = "out.monitor");
+    ~SinkRecorder();
+    SinkRecorder(const SinkRecorder&) = delete;
+    SinkRecorder& operator=(const SinkRecorder&) = delete;
+
+    // Starts recording and returns once the daemon has the recording stream. The recorder
+    // ends with the thread that starts it: start it from the test's own thread.
+    bool Start();
+    // Waits until at least n bytes have been recorded; false when timeoutMs passes first.
+    bool WaitForBytes(std::size_t n, int timeoutMs) const;
+    // Stops recording and returns the samples recorded.
+    std::string Stop();
+
+private:
+    const PulseAudioDaemon& daemon_;
+    std::filesystem::path file_;
+    int rate_;
+    int channels_;
+    std::string source_;
+    pid_t pid_ = -1;
+};
+
+// Largest absolute value of the s16le samples in raw.
+int PeakS16(const std::string& raw);
+// Number of s16le samples whose absolute value exceeds threshold.
+std::size_t CountLoudS16(const std::string& raw, int threshold);
+
+// Test fixture with one daemon per test suite. Qt's PulseAudio client is a process-wide object
+// that reconnects to a restarted server only after a delay, so the daemon lives for the whole
+// suite rather than for each test. Tests are skipped (with the reason) only when PulseAudio is
+// not installed; a daemon that is installed but fails to start fails the test.
+class PulseAudioTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+
+protected:
+    void SetUp() override;
+    static PulseAudioDaemon& Daemon() { return *daemon_; }
+
+private:
+    static std::unique_ptr<PulseAudioDaemon> daemon_;
+    static std::string startError_;
+};
+
+}  // namespace velmora::test

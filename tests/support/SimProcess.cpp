@@ -1,0 +1,253 @@
+#include "support/SimProcess.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "net/CommandText.h"
+#include "net/ReceivedMessage.h"
+#include "net/TagText.h"
+
+extern char** environ;
+
+namespace velmora::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int RemainingMs(Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left < 0 ? 0 : static_cast<int>(left);
+}
+
+// Reads what is there within the time; false at end of stream or time-out.
+bool ReadSome(int fd, std::string& into, int timeoutMs) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0) {
+        return false;
+    }
+    char buffer[65536];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) {
+        return false;
+    }
+    into.append(buffer, static_cast<std::size_t>(n));
+    return true;
+}
+
+int JsonInt(const std::string& line, const std::string& key) {
+    const std::size_t at = line.find("\"" + key + "\":");
+    if (at == std::string::npos) {
+        return -1;
+    }
+    return std::atoi(line.c_str() + at + key.size() + 3);
+}
+
+}  // namespace
+
+SimProcess::SimProcess(const std::vector<std::string>& args) {
+    int in[2];
+    int out[2];
+    int err[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) {
+        return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    for (int fd : {in[1], out[0], err[0], in[0], out[1], err[1]}) {
+        posix_spawn_file_actions_addclose(&actions, fd);
+    }
+    std::vector<std::string> all{VELMORA_SIM_BINARY};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, VELMORA_SIM_BINARY, &actions, nullptr, argv.data(), environ) != 0) {
+        pid_ = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    in_ = in[1];
+    out_ = out[0];
+    err_ = err[0];
+}
+
+SimProcess::~SimProcess() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    for (int fd : {in_, out_, err_}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+}
+
+bool SimProcess::ReadPorts(int timeoutMs) {
+    const std::optional<std::string> line = ReadLine(timeoutMs);
+    if (!line || line->find("\"listening\"") == std::string::npos) {
+        return false;
+    }
+    discoveryPort = JsonInt(*line, "discoveryPort");
+    dataPort = JsonInt(*line, "dataPort");
+    controlPort = JsonInt(*line, "controlPort");
+    return discoveryPort > 0 && dataPort > 0;
+}
+
+std::optional<std::string> SimProcess::ReadLine(int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const std::size_t end = outBuffer_.find('\n');
+        if (end != std::string::npos) {
+            std::string line = outBuffer_.substr(0, end);
+            outBuffer_.erase(0, end + 1);
+            return line;
+        }
+        if (!ReadSome(out_, outBuffer_, RemainingMs(deadline))) {
+            return std::nullopt;
+        }
+    }
+}
+
+std::optional<std::string> SimProcess::WaitForLine(
+    const std::function<bool(const std::string&)>& match, int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::optional<std::string> line = ReadLine(RemainingMs(deadline))) {
+        if (match(*line)) {
+            return line;
+        }
+    }
+    return std::nullopt;
+}
+
+void SimProcess::WriteStdin(const std::string& text) {
+    [[maybe_unused]] const ssize_t n = ::write(in_, text.data(), text.size());
+}
+
+int SimProcess::Stop() {
+    if (pid_ <= 0) {
+        return status_;
+    }
+    ::kill(pid_, SIGTERM);
+    // Keep reading its output so that it never blocks on a full pipe while it ends.
+    std::string rest;
+    while (ReadSome(out_, rest, 10000)) {
+    }
+    int raw = 0;
+    ::waitpid(pid_, &raw, 0);
+    pid_ = -1;
+    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return status_;
+}
+
+int SimProcess::WaitForExit(std::string& errorText) {
+    while (ReadSome(err_, errorText, 10000)) {
+    }
+    if (pid_ > 0) {
+        int raw = 0;
+        ::waitpid(pid_, &raw, 0);
+        pid_ = -1;
+        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    return status_;
+}
+
+TestClient::~TestClient() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+bool TestClient::Connect(int port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+}
+
+bool TestClient::Send(const std::string& bytes) {
+    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+           static_cast<ssize_t>(bytes.size());
+}
+
+std::optional<std::string> TestClient::ReceiveBlock(int timeoutMs) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0) {
+        return std::nullopt;
+    }
+    std::string block(net::kMaxBlock, '\0');
+    const ssize_t n = ::recv(fd_, block.data(), block.size(), 0);
+    if (n <= 0) {
+        return std::nullopt;
+    }
+    block.resize(static_cast<std::size_t>(n));
+    return block;
+}
+
+std::optional<std::string> TestClient::NextMessage(int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        std::size_t end = std::string::npos;
+        if (buffer_.starts_with("Cmd:")) {
+            const std::string_view head = net::MessageHead(buffer_);
+            const std::size_t star = buffer_.find("*E");
+            if (head.find("Size:") != std::string_view::npos && star != std::string::npos) {
+                const net::SizedPayload sized = net::FindSizedPayload(buffer_);
+                if (buffer_.size() >= star + 2 + static_cast<std::size_t>(sized.announced) + 4) {
+                    end = star + 2 + static_cast<std::size_t>(sized.announced) + 4;
+                }
+            } else {
+                const std::size_t at = buffer_.find(" *E-EB");
+                if (at != std::string::npos) {
+                    end = at + 6;
+                }
+            }
+        } else if (!buffer_.empty()) {
+            end = buffer_.size();  // the discovery answer: bare tags
+        }
+        if (end != std::string::npos) {
+            std::string message = buffer_.substr(0, end);
+            buffer_.erase(0, end);
+            return message;
+        }
+        std::optional<std::string> block = ReceiveBlock(RemainingMs(deadline));
+        if (!block) {
+            return std::nullopt;
+        }
+        buffer_ += *block;
+    }
+}
+
+bool TestClient::WaitClosed(int timeoutMs) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0) {
+        return false;
+    }
+    char byte = 0;
+    return ::recv(fd_, &byte, 1, MSG_PEEK) == 0;
+}
+
+std::string PanelCommand(int number, const std::string& text) {
+    return net::ComposeCommand(number, text);
+}
+
+}  // namespace velmora::test

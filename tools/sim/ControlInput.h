@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QTcpServer>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "sim/ScriptCommands.h"
+
+namespace velmora::sim {
+
+// Script lines from standard input. A reader thread waits for lines and hands each to the
+// owner's thread; it ends at end of input or when the object is destroyed.
+class StdinReader : public QObject {
+public:
+    StdinReader(std::function<void(const std::string&)> onLine, QObject* parent = nullptr);
+    ~StdinReader() override;
+    void Start();
+
+private:
+    void Run();
+
+    std::function<void(const std::string&)> onLine_;
+    std::thread thread_;
+    int stopPipe_[2] = {-1, -1};
+};
+
+// Script lines on a local TCP socket (127.0.0.1): each line is answered with one line, "ok" or
+// "ok: what was done", or "error: what is wrong" (a multi-line answer ends with an empty line).
+class ControlServer : public QObject {
+public:
+    ControlServer(ScriptTarget& target,
+                  std::function<void(const std::string&, const ScriptResult&)> onRun,
+                  QObject* parent = nullptr);
+    bool Listen(int port, std::string& error);
+    int Port() const { return server_.serverPort(); }
+
+private:
+    void Accept();
+
+    ScriptTarget& target_;
+    std::function<void(const std::string&, const ScriptResult&)> onRun_;
+    QTcpServer server_;
+};
+
+// The answer line(s) of a script result.
+std::string ScriptReply(const ScriptResult& result);
+
+}  // namespace velmora::sim

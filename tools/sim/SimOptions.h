@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmora::sim {
+
+// What the command line asks of the simulator.
+struct SimOptions {
+    int discoveryPort = 1200;  // 0: chosen by the system
+    int dataPort = 0;          // 0: chosen by the system
+    int controlPort = -1;      // -1: no control socket
+    std::string bindAddress;   // empty: every local address
+    std::string shareFolder;
+    std::vector<std::string> panelJsonFiles;                      // --panel, in order
+    std::vector<std::string> panelDirs;                           // --panels
+    std::vector<std::pair<std::string, std::string>> panelFiles;  // --panel-file NAME=PATH
+    std::string defaultPanel;
+    std::vector<std::string> sendFiles;  // --file: sent once to each data connection
+    std::string logFile;                 // empty: standard output
+    int packetGapMs = 30;
+    bool help = false;
+};
+
+// Parses argv (without the program name). On failure returns nothing and sets `error`.
+std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error);
+
+// The text of --help, options and script commands.
+std::string SimHelpText();
+
+}  // namespace velmora::sim
