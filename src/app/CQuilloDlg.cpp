@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QThread>
@@ -118,6 +119,12 @@ void CQuilloDlg::OnInitDialog() {
 
     m_SpeechRelay = std::make_unique<SpeechRelay>(PathMap::ToNative(paths::kSpeechToText));
     m_SoundPlayer = std::make_unique<audio::SoundPlayer>();
+    // The reader's messages come from the player's thread; the box opens on this one and
+    // blocks nobody.
+    m_SoundPlayer->SetMessageHandler([this](const std::string& message) {
+        QMetaObject::invokeMethod(
+            this, [this, message] { ShowMessage(message); }, Qt::QueuedConnection);
+    });
 
     CreatePanelControl();
     StartTimers();
@@ -426,6 +433,14 @@ bool CQuilloDlg::SchedulerWindowExists() const {
 void CQuilloDlg::StartRecord() {}
 void CQuilloDlg::StopRecord() {}
 void CQuilloDlg::SetRecordingFile(const std::string& /*windowsPath*/) {}
+
+void CQuilloDlg::ShowMessage(const std::string& text) {
+    auto* box = new QMessageBox(QMessageBox::NoIcon, windowTitle(), QString::fromStdString(text),
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("velmoraMessage"));
+    box->open();
+}
 
 void CQuilloDlg::ImageFileWritten(const std::string& nativePath) {
     ImageCache::Shared().Forget(nativePath);

@@ -118,6 +118,8 @@ private:
     void SoundPass();
     void RefreshPass();
     void StartWorkers();
+    // A message box with an OK button that does not hold up the window's events.
+    void ShowMessage(const std::string& text);
 
     void OnInitDialog();
     void ApplyWindowFrame();

@@ -24,7 +24,8 @@ namespace velmora::audio {
 
 // One request, shared between the waiting caller and the player thread.
 struct SoundPlayer::Job {
-    Job(std::string p, int maxMs) : path(std::move(p)), maxPlayMs(maxMs) {}
+    Job(std::string p, int maxMs, MessageHandler m)
+        : path(std::move(p)), maxPlayMs(maxMs), messages(std::move(m)) {}
 
     void Finish(bool ok) {
         std::lock_guard lock(mutex);
@@ -49,6 +50,7 @@ struct SoundPlayer::Job {
 
     const std::string path;
     const int maxPlayMs;
+    const MessageHandler messages;  // what the WAV reader has to say, for the caller
     std::atomic<bool> stopRequested{false};
 
 private:
@@ -139,7 +141,13 @@ public:
 private:
     // PCM WAV through our reader; false when the file is for the decoder instead.
     bool StartWav() {
-        auto file = std::make_unique<CSoundFile>(m_Job->path);
+        CSoundFile::MessageSink sink;
+        if (m_Job->messages) {
+            sink = [handler = m_Job->messages](std::string_view text) {
+                handler(std::string(text));
+            };
+        }
+        auto file = std::make_unique<CSoundFile>(m_Job->path, std::move(sink));
         if (file->GetMode() != CSoundFile::kReading) {
             return false;
         }
@@ -369,7 +377,12 @@ bool SoundPlayer::PlayFileSync(const std::string& nativePath) {
     }
     std::lock_guard play(m_PlayMutex);
     const int maxPlayMs = m_MaxPlayMs.load();
-    auto job = std::make_shared<Job>(nativePath, maxPlayMs);
+    MessageHandler messages;
+    {
+        std::lock_guard lock(m_JobMutex);
+        messages = m_Messages;
+    }
+    auto job = std::make_shared<Job>(nativePath, maxPlayMs, std::move(messages));
     {
         std::lock_guard lock(m_JobMutex);
         m_Current = job;

@@ -2,6 +2,7 @@
 
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,6 +41,14 @@ public:
 
     void SetMaxPlayMs(int ms) { m_MaxPlayMs.store(ms > 0 ? ms : kDefaultMaxPlayMs); }
 
+    // Receives the WAV reader's messages ("error reading data chunk" and the like). Called on
+    // the player's thread: the handler passes them on, it never shows them itself.
+    using MessageHandler = std::function<void(const std::string& message)>;
+    void SetMessageHandler(MessageHandler handler) {
+        std::lock_guard lock(m_JobMutex);
+        m_Messages = std::move(handler);
+    }
+
     struct Job;
     class Core;
 
@@ -50,6 +59,7 @@ private:
     std::mutex m_PlayMutex;  // one sound at a time
     std::mutex m_JobMutex;
     std::shared_ptr<Job> m_Current;
+    MessageHandler m_Messages;
 };
 
 }  // namespace velmora::audio

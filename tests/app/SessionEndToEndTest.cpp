@@ -2,88 +2,14 @@
 // pushes, and the watchdog, with the window on the offscreen platform.
 #include <gtest/gtest.h>
 
-#include <QTest>
-
-#include "app/CQuilloDlg.h"
-#include "app/PathMap.h"
-#include "controls/TimerTable.h"
-#include "net/CNetConnection.h"
-#include "net/Tick.h"
+#include "app/SimSession.h"
 #include "panel/PanelWriter.h"
-#include "support/SimProcess.h"
-#include "support/TempDir.h"
 
 namespace velmora {
 namespace {
 
-using test::SimProcess;
-
-bool Eventually(const std::function<bool()>& condition, int timeoutMs = 15000) {
-    return QTest::qWaitFor(condition, timeoutMs);
-}
-
-class SessionEndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override {
-        PathMap::SetDriveRoot(drives.path().string());
-        std::filesystem::create_directories(drives / "C" / "Orvantis");
-        PanelSettings settings;
-        settings.m_ServerIp = "127.0.0.1";
-        settings.m_PanelName = "Demo";
-        settings.m_FarName = "Stage left";
-        settings.m_StationIndex = 3;
-        settings.m_AlwaysOnTop = false;
-        ASSERT_TRUE(SaveSettingsFile((drives / "C" / "Orvantis" / "Panel.vlx").string(), settings));
-
-        sim = std::make_unique<SimProcess>(std::vector<std::string>{
-            "--port", "0", "--panel", std::string(VELMORA_EXAMPLES_DIR) + "/demo-panel.json",
-            "--share-folder", "D:\\Rec", "--packet-gap", "5"});
-        ASSERT_TRUE(sim->ReadPorts());
-        dlg = std::make_unique<CQuilloDlg>(
-            DialogConfig{"C:\\Orvantis\\Panel.vlx", sim->discoveryPort});
-    }
-
-    void TearDown() override {
-        dlg.reset();
-        if (sim) {
-            sim->Stop();
-        }
-        ReleaseTick();
-    }
-
-    bool SimLogs(const std::string& fragment, int timeoutMs = 15000) {
-        return sim
-            ->WaitForLine(
-                [&](const std::string& line) { return line.find(fragment) != std::string::npos; },
-                timeoutMs)
-            .has_value();
-    }
-
-    std::size_t PageCount() {
-        std::lock_guard lock(dlg->PanelModelLock());
-        return dlg->PanelModel().pages.size();
-    }
-
-    // Announces the station and waits until the demo panel has arrived from the data port.
-    void CompleteHandshake() {
-        net::CNetConnection& connection = dlg->Connection();
-        ASSERT_TRUE(Eventually([&] {
-            return connection.State() == net::LinkState::Connected &&
-                   connection.Port() == sim->discoveryPort;
-        }));
-        dlg->Timers().Fire(11);
-        ASSERT_TRUE(SimLogs("PlexaIp:"));
-        ASSERT_TRUE(Eventually([&] {
-            return connection.State() == net::LinkState::Connected &&
-                   connection.Port() == sim->dataPort;
-        }));
-        ASSERT_TRUE(Eventually([&] { return PageCount() == 4; }));
-    }
-
-    test::TempDir drives;
-    std::unique_ptr<SimProcess> sim;
-    std::unique_ptr<CQuilloDlg> dlg;
-};
+using test::Eventually;
+using SessionEndToEnd = test::SimSession;
 
 TEST_F(SessionEndToEnd, HandshakeBringsTheListAndThePanel) {
     CompleteHandshake();

@@ -266,10 +266,12 @@ int PulseAudioDaemon::Pactl(const std::string& args) const {
 }
 
 bool PulseAudioDaemon::FeedMic(const std::string& rawSamples) const {
-    const int fd = ::open(MicFifo().c_str(), O_WRONLY);
+    // Non-blocking open fails at once when no daemon reads the fifo instead of waiting forever.
+    const int fd = ::open(MicFifo().c_str(), O_WRONLY | O_NONBLOCK);
     if (fd < 0) {
         return false;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::size_t done = 0;
     while (done < rawSamples.size()) {
         const ssize_t n = ::write(fd, rawSamples.data() + done, rawSamples.size() - done);
