@@ -49,6 +49,6 @@ echo "velmora-sim listens on 127.0.0.1:$port (log: $sim_log)"
 # A settings file that points the panel at the simulator and picks the demo panel.
 settings="$VELMORA_DRIVE_ROOT/C/Orvantis/Panel.vlx"
 "$root/build/tools/settings/velmora-settings" "$settings" --server 127.0.0.1 --panel Demo \
-    --far-name "Demo station" --on-top 0
+    --far-name "Demo station" --on-top 0 --rect 0,0,1280,800
 
 "$root/build/src/app/velmora-panel" --discovery-port "$port" "$@"

@@ -110,8 +110,8 @@ TEST(SimEndToEnd, HandshakeAndAPanelInSeveralPackets) {
     WriteFileBytes(dir / "big.json", BigPanelJson());
     const std::string big = (dir / "big.json").string();
     // A wide gap, so that a slow test machine still reads one packet per receive.
-    SimProcess sim({"--port", "0", "--panel", big, "--panel", kDemo, "--share-folder", "D:\\Rec",
-                    "--packet-gap", "250"});
+    SimProcess sim({"--port", "0", "--heartbeat", "0", "--panel", big, "--panel", kDemo,
+                    "--share-folder", "D:\\Rec", "--packet-gap", "250"});
     ASSERT_TRUE(sim.ReadPorts());
 
     TestClient discovery;
@@ -160,7 +160,7 @@ TEST(SimEndToEnd, ScriptedPushesArriveInTheirFraming) {
     WriteFileBytes(dir / "schedule.json",
                    R"({"rows": [{"name": "Stage", "items": [{"start": "2026-03-04 09:05",
                        "caption": "Doors"}]}]})");
-    SimProcess sim({"--port", "0", "--control", "0", "--panel", kDemo});
+    SimProcess sim({"--port", "0", "--heartbeat", "0", "--control", "0", "--panel", kDemo});
     ASSERT_TRUE(sim.ReadPorts());
     ASSERT_GT(sim.controlPort, 0);
 
@@ -271,8 +271,8 @@ TEST(SimEndToEnd, ScriptedPushesArriveInTheirFraming) {
 }
 
 TEST(SimEndToEnd, UnknownNamesMutePanelFilesAndQuit) {
-    SimProcess sim({"--port", "0", "--control", "0", "--panel", kDemo, "--panel-file",
-                    "Big=C:\\Panels\\big.vlp", "--file", kLogo});
+    SimProcess sim({"--port", "0", "--heartbeat", "0", "--control", "0", "--panel", kDemo,
+                    "--panel-file", "Big=C:\\Panels\\big.vlp", "--file", kLogo});
     ASSERT_TRUE(sim.ReadPorts());
     TestClient data;
     ASSERT_TRUE(data.Connect(sim.dataPort));
@@ -323,6 +323,21 @@ int ListeningPort(int& fd) {
         return -1;
     }
     return ntohs(address.sin_port);
+}
+
+TEST(SimEndToEnd, QuietDataConnectionsHearAHeartbeatUntilMuted) {
+    SimProcess sim({"--port", "0", "--heartbeat", "100", "--panel", kDemo});
+    ASSERT_TRUE(sim.ReadPorts());
+    TestClient data;
+    ASSERT_TRUE(data.Connect(sim.dataPort));
+    EXPECT_EQ(data.NextMessage(3000), "Cmd:000:[Alive] *E-EB");
+
+    sim.WriteStdin("mute on\n");
+    ASSERT_TRUE(sim.WaitForLine(
+        [](const std::string& line) { return line.find("mute") != std::string::npos; }));
+    while (data.NextMessage(300)) {
+    }
+    EXPECT_FALSE(data.NextMessage(500).has_value());
 }
 
 TEST(SimEndToEnd, StartUpErrorsAreClear) {

@@ -1,5 +1,6 @@
 // Writes or edits a panel settings file from the command line, for stations set up by script
 // and for the demo.
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -13,6 +14,7 @@ const char* kUsage =
     "Usage: velmora-settings FILE [--server IP] [--panel NAME] [--far-name NAME]\n"
     "                        [--station N] [--top-bar 0|1] [--on-top 0|1] [--full-screen 0|1]\n"
     "                        [--launch-at-startup 0|1] [--voice-filter 0|1] [--language NAME]\n"
+    "                        [--rect LEFT,TOP,RIGHT,BOTTOM]\n"
     "Reads FILE when it exists, changes the fields given and writes it back.\n";
 
 bool Flag(const std::string& text, bool& out) {
@@ -51,6 +53,12 @@ int main(int argc, char** argv) {
             settings.m_FarName = value;
         } else if (name == "--language") {
             settings.m_Language = value;
+        } else if (name == "--rect") {
+            velmora::WindowRect r;
+            ok = std::sscanf(value.c_str(), "%d,%d,%d,%d", &r.left, &r.top, &r.right, &r.bottom) ==
+                     4 &&
+                 r.right > r.left && r.bottom > r.top;
+            settings.m_WindowRect = r;
         } else if (name == "--station") {
             char* end = nullptr;
             const long n = std::strtol(value.c_str(), &end, 10);

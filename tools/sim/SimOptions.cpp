@@ -84,6 +84,11 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args,
                     "--packet-gap: \"" + value + "\" is not a number of milliseconds (0 to 10000)";
                 return std::nullopt;
             }
+        } else if (arg == "--heartbeat") {
+            if (!ParseInt(value, 0, 600000, options.heartbeatMs)) {
+                error = "--heartbeat: \"" + value + "\" is not a number of milliseconds";
+                return std::nullopt;
+            }
         } else {
             error = "unknown option " + arg + " (see --help)";
             return std::nullopt;
@@ -115,6 +120,9 @@ Options:
                          the system); each command line is answered with "ok ..." or "error ..."
   --log FILE             write the log to FILE instead of standard output
   --packet-gap MS        pause after each message sent on the data port (default 30)
+  --heartbeat MS         send a message the panel ignores (command 000) on every quiet data
+                         connection this often (default 2000; 0 = never): the panel closes a
+                         data connection that has been silent for over 6 seconds
   --help                 this text
 
 The first line on standard output is a JSON object with the ports in use:

@@ -21,6 +21,7 @@ struct SimOptions {
     std::vector<std::string> sendFiles;  // --file: sent once to each data connection
     std::string logFile;                 // empty: standard output
     int packetGapMs = 30;
+    int heartbeatMs = 2000;  // 0: never
     bool help = false;
 };
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "net/CommandNumbers.h"
+#include "net/CommandText.h"
 #include "net/ControlValueRecord.h"
 #include "panel/PanelWriter.h"
 #include "sim/ServerMessages.h"
@@ -36,6 +37,19 @@ Simulator::Simulator(SimOptions options, CommandLog& log, QObject* parent)
     : QObject(parent), options_(std::move(options)), log_(log) {
     connect(&discovery_, &QTcpServer::newConnection, this, &Simulator::AcceptDiscovery);
     connect(&data_, &QTcpServer::newConnection, this, &Simulator::AcceptData);
+    // A real server keeps talking on a data connection; without it the panel's watchdog
+    // would close a quiet one every few seconds.
+    if (options_.heartbeatMs > 0) {
+        connect(&heartbeat_, &QTimer::timeout, this, [this] {
+            if (muted_) {
+                return;
+            }
+            for (PeerConnection* peer : dataPeers_) {
+                peer->Send(net::ComposeCommand(0, "[Alive]"));
+            }
+        });
+        heartbeat_.start(options_.heartbeatMs);
+    }
 }
 
 Simulator::~Simulator() {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QTcpServer>
+#include <QTimer>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,6 +64,7 @@ private:
 
     SimOptions options_;
     CommandLog& log_;
+    QTimer heartbeat_;
     QTcpServer discovery_;
     QTcpServer data_;
     std::vector<PanelEntry> panels_;
