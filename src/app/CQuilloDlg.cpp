@@ -13,16 +13,20 @@
 #include "app/ConnectionLink.h"
 #include "app/FixedPaths.h"
 #include "app/PathMap.h"
+#include "app/PopupMenu.h"
 #include "app/StartupOptions.h"
 #include "app/TaskBar.h"
 #include "app/WindowAppearance.h"
 #include "app/WindowFrame.h"
+#include "app/WindowMenu.h"
 #include "app/WindowModes.h"
 #include "audio/SoundPlayer.h"
 #include "controls/ImageCache.h"
 #include "controls/PostedMessage.h"
 #include "controls/TimerTable.h"
 #include "net/CNetConnection.h"
+#include "net/CommandNumbers.h"
+#include "net/CommandText.h"
 #include "net/LocalAddressList.h"
 #include "net/Tick.h"
 #include "panel/CPlexaCtrl.h"
@@ -329,6 +333,8 @@ void CQuilloDlg::CreatePanelControl() {
     m_PanelEvents = std::make_unique<PanelEvents>(static_cast<PanelEventsHost&>(*this),
                                                   *m_PanelCtrl, m_PanelModel, m_PanelModelLock);
     m_Commands->SetPanelView(m_PanelCtrl);
+    m_Appearance->SetTransparencyHandler(
+        [this](bool transparent) { m_PanelCtrl->SetTransparentBackground(transparent); });
     LayoutPanel();
 }
 
@@ -412,6 +418,14 @@ void CQuilloDlg::WakeSoundWorker() {
 }
 void CQuilloDlg::OnWindowMenu() {
     m_WindowModes->RunMenu();
+}
+
+void CQuilloDlg::OnPresetMenu(const panel::WidgetItem& item) {
+    constexpr int kSendPreset = 1;
+    if (TrackPopupMenuAtCursor({{kSendPreset, "Send preset", false}}, this) == kSendPreset) {
+        net::SendCommand(*m_Connection, net::cmd::kButtonPreset,
+                         m_PanelEvents->PresetText(item.itemId));
+    }
 }
 void CQuilloDlg::WakePanelRefresher() {
     m_PanelRefresher.Wake();

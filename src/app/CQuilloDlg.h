@@ -113,6 +113,7 @@ private:
     void WakePanelRefresher() override;
     void ResetItemStateX(const std::string& name) override;
     void OnWindowMenu() override;
+    void OnPresetMenu(const panel::WidgetItem& item) override;
 
     // Worker passes.
     void SoundPass();

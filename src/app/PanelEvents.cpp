@@ -1,6 +1,7 @@
 #include "app/PanelEvents.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "controls/CPngSliderCtrl.h"
 #include "net/CommandNumbers.h"
@@ -397,6 +398,23 @@ void PanelEvents::OnRightPress(std::intptr_t itemId) {
     if (item->itemKind == kPresetButtonItem) {
         m_Host.OnPresetMenu(*item);
     }
+}
+
+std::string PanelEvents::PresetText(int buttonId) const {
+    std::string preset;
+    const std::vector<panel::WidgetItem> items = m_Panel.Items();
+    std::lock_guard lock(m_Panel.WidgetLock());
+    for (const panel::WidgetItem& item : items) {
+        const CPngSliderCtrl* widget =
+            item.itemKind == kFaderKind ? m_Panel.WidgetOf(item.itemId) : nullptr;
+        if (widget == nullptr) {
+            continue;
+        }
+        char value[64];
+        std::snprintf(value, sizeof value, "%f", widget->Value());
+        preset += "(sp:" + item.name + "," + value + ")";
+    }
+    return "[PlexaId:0][BtnId:" + std::to_string(buttonId) + "][BtnPreset:" + preset + "]";
 }
 
 VideoRequest PanelEvents::Video() const {

@@ -70,6 +70,10 @@ public:
     // Sends a record as the panel refresher does: command 129 with the station's name.
     void SendValueRecord(const net::ControlValueRecord& record);
 
+    // Command 162's text for a preset button: "[PlexaId:0][BtnId:%d][BtnPreset:%s]", the preset
+    // being "(sp:%s,%f)" of every fader of the page (name and value), in item order.
+    std::string PresetText(int buttonId) const;
+
     int PendingPressId() const { return m_PendingPressId; }
     std::vector<int> ReshowIds() const { return m_ReshowIds; }
     VideoRequest Video() const;

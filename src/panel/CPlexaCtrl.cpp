@@ -585,6 +585,12 @@ void CPlexaCtrl::paintEvent(QPaintEvent* event) {
     Render(painter, event->rect());
 }
 
+void CPlexaCtrl::SetTransparentBackground(bool on) {
+    if (m_TransparentBackground.exchange(on) != on) {
+        PostRepaint();
+    }
+}
+
 void CPlexaCtrl::Render(QPainter& painter, const QRect& dirty) const {
     std::lock_guard lock(m_ItemLock);
     const int width = m_Width;
@@ -592,7 +598,13 @@ void CPlexaCtrl::Render(QPainter& painter, const QRect& dirty) const {
     const QRect all(0, 0, width, height);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    if (m_BackImage.isNull()) {
+    if (m_TransparentBackground.load()) {
+        // The background colour is the window's colour key: where the desktop composites,
+        // the panel's background lets what lies behind the window show through.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(all, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    } else if (m_BackImage.isNull()) {
         painter.fillRect(all, ArgbColor(ColorRefToArgb(m_FixedBackColor.value_or(m_BackColor))));
     } else {
         if (m_BackScaled.size() != all.size()) {

@@ -121,6 +121,10 @@ public:
     // A fixed colour wins over the colour of every page.
     void SetFixedBackgroundColor(std::optional<std::uint32_t> colorRef);
     void SetGrid(int spacingX, int spacingY, std::uint32_t colorRef = kDefaultGridColor);
+    // Paints the background fully transparent instead of its colour (the window's colour-key
+    // transparency); any thread.
+    void SetTransparentBackground(bool on);
+    bool TransparentBackground() const { return m_TransparentBackground.load(); }
 
     // --- Layer editor ---
     void SetEditMode(bool on);
@@ -214,6 +218,7 @@ private:
 
     TimerTable* m_Timers = nullptr;
     std::function<bool()> m_LeftButtonDown;
+    std::atomic<bool> m_TransparentBackground{false};
 };
 
 }  // namespace velmora

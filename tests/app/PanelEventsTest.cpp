@@ -223,6 +223,14 @@ TEST_F(PanelEventsTest, ValuesGoToTheRefresher) {
     EXPECT_FLOAT_EQ(record->y, 0.0f);
 }
 
+TEST_F(PanelEventsTest, PresetTextListsEveryFaderWithItsValue) {
+    {
+        std::lock_guard lock(control->WidgetLock());
+        control->WidgetOf(30)->SetValue(42.5);
+    }
+    EXPECT_EQ(events->PresetText(10), "[PlexaId:0][BtnId:10][BtnPreset:(sp:Fader,42.500000)]");
+}
+
 TEST_F(PanelEventsTest, RightPressOnEmptySpaceOpensTheWindowMenu) {
     events->OnPanelEvent(516, -1);
     EXPECT_EQ(host.windowMenus, 1);

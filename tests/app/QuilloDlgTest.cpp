@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "app/CQuilloDlg.h"
 #include "app/PathMap.h"
+#include "controls/TimerTable.h"
+#include "net/ByteStream.h"
+#include "net/CommandText.h"
+#include "net/RecordingChannel.h"
 #include "panel/CPlexaCtrl.h"
+#include "panel/PanelWriter.h"
 #include "support/TempDir.h"
 
 namespace velmora {
@@ -79,6 +85,35 @@ TEST_F(QuilloDlgTest, LoadsItsSettingsFileAndSavesWhereTold) {
     dlg.OnOk();
     ASSERT_TRUE(LoadSettingsFile(defaultFile.string(), saved));
     EXPECT_EQ(saved.m_PanelName, "Changed");
+}
+
+TEST_F(QuilloDlgTest, AppearanceWithAlphaZeroMakesThePanelBackgroundTransparent) {
+    CQuilloDlg dlg(DialogConfig{"C:\\Orvantis\\Panel.vlx", 4100});
+    test::RecordingChannel channel;
+    panel::PanelModel model;
+    model.pages.resize(1);
+    // The appearance request counts only once a panel has arrived.
+    dlg.Commands().OnReceived(
+        channel, 4107,
+        net::ComposeBinaryCommand(160, "[packs:1][pack:1]", panel::WritePanel(model)));
+    net::ByteStream request;
+    for (std::int32_t v : {5, 0, 10, 20, 410, 320}) {
+        request.AppendInt32(v);
+    }
+    dlg.Commands().OnReceived(channel, 4107,
+                              net::ComposeBinaryCommand(151, "", std::string(request.bytes())));
+    ASSERT_TRUE(dlg.Timers().IsRunning(5) ||
+                QTest::qWaitFor([&] { return dlg.Timers().IsRunning(5); }, 2000));
+    dlg.Timers().Fire(5);
+    EXPECT_FALSE(dlg.Timers().IsRunning(5));
+    EXPECT_TRUE(dlg.PanelCtrl().TransparentBackground());
+
+    QImage image(dlg.PanelCtrl().size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    dlg.PanelCtrl().Render(painter, image.rect());
+    painter.end();
+    EXPECT_EQ(qAlpha(image.pixel(5, 5)), 0);
 }
 
 TEST_F(QuilloDlgTest, WithoutASettingsFileTheWindowOpensAtTheDefaultRectangle) {
