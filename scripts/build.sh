@@ -2,6 +2,7 @@
 # Configures and builds the project.
 #   scripts/build.sh              plain build in build/
 #   scripts/build.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
+# The build is quiet when it succeeds; when it fails, the compiler's output is shown.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -12,7 +13,11 @@ if [ "${1:-}" = "--sanitize" ]; then
     flags+=(-DVELMORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
 fi
 
-cmake -S "$root" -B "$dir" -G Ninja "${flags[@]}" >/dev/null
-ninja -C "$dir" | grep -v '^\[' || true
-# ninja's status lines are filtered above; its exit status is what counts.
-ninja -C "$dir" >/dev/null
+mkdir -p "$dir"
+log="$dir/build.log"
+echo "== building in ${dir#"$root"/}"
+if ! { cmake -S "$root" -B "$dir" -G Ninja "${flags[@]}" && ninja -C "$dir"; } >"$log" 2>&1; then
+    grep -v '^\[[0-9]*/[0-9]*\] ' "$log" >&2 || true
+    echo "build failed; the whole log is in $log" >&2
+    exit 1
+fi
