@@ -1,91 +1,52 @@
 #include "panel/PanelKinds.h"
 
+#include <array>
+
 namespace velmora::panel {
+namespace {
+
+using Range = WidgetKindEntry::Range;
+
+struct KindRow {
+    int itemKind;
+    WidgetKindEntry entry;
+};
+
+// Item kind -> widget kind, first value, range, painting style and the part of the track used.
+// Every widget is painted by kind (style 1) on the sub-range 0.2 to 0.8 unless its row says
+// otherwise.
+const std::array<KindRow, 20> kKinds = {{
+    {0, {0, 50.0, Range{100.0, 0.0, 0.01}}},
+    {1, {3, 0.0, {}}},
+    {11, {3, 0.0, {}}},
+    {44, {3, 0.0, {}}},
+    {2, {5, 50.0, {}}},
+    {3, {6, 0.0, {}}},
+    {4, {1, {}, {}, 1, 0.0, 1.0}},
+    {5, {2, 50.0, {}}},
+    {6, {4, 50.0, {}}},
+    {7, {7, 0.0, {}}},
+    {8, {8, 0.0, Range{0.0, 100.0, 1.0}, 2}},
+    {9, {9, 50.0, {}}},
+    {10, {10, 50.0, {}}},
+    {12, {12, 50.0, Range{0.0, 100.0, 0.01}}},
+    {13, {13, 16510000.0, {}}},
+    {14, {14, 50.0, Range{0.0, 100.0, 0.01}}},
+    {15, {15, 50.0, Range{100.0, 0.0, 0.01}}},
+    {16, {16, 50.0, Range{100.0, 0.0, 0.01}}},
+    {17, {17, {}, {}, 1, 0.0, 1.0}},
+    {18, {18, {}, {}, 1, 0.0, 1.0}},
+}};
+
+}  // namespace
 
 std::optional<WidgetKindEntry> WidgetKindFor(int itemKind) {
-    using Range = WidgetKindEntry::Range;
-    WidgetKindEntry entry;
-    switch (itemKind) {
-        case 0:
-            entry.widgetKind = 0;
-            entry.initialValue = 50.0;
-            entry.range = Range{100.0, 0.0, 0.01};
-            break;
-        case 1:
-        case 11:
-        case 44:
-            entry.widgetKind = 3;
-            entry.initialValue = 0.0;
-            break;
-        case 2:
-            entry.widgetKind = 5;
-            entry.initialValue = 50.0;
-            break;
-        case 3:
-            entry.widgetKind = 6;
-            entry.initialValue = 0.0;
-            break;
-        case 4:
-            entry.widgetKind = 1;
-            entry.subRangeStart = 0.0;
-            entry.subRangeEnd = 1.0;
-            break;
-        case 5:
-            entry.widgetKind = 2;
-            entry.initialValue = 50.0;
-            break;
-        case 6:
-            entry.widgetKind = 4;
-            entry.initialValue = 50.0;
-            break;
-        case 7:
-            entry.widgetKind = 7;
-            entry.initialValue = 0.0;
-            break;
-        case 8:
-            entry.widgetKind = 8;
-            entry.initialValue = 0.0;
-            entry.range = Range{0.0, 100.0, 1.0};
-            entry.style = 2;
-            break;
-        case 9:
-            entry.widgetKind = 9;
-            entry.initialValue = 50.0;
-            break;
-        case 10:
-            entry.widgetKind = 10;
-            entry.initialValue = 50.0;
-            break;
-        case 12:
-            entry.widgetKind = 12;
-            entry.initialValue = 50.0;
-            entry.range = Range{0.0, 100.0, 0.01};
-            break;
-        case 13:
-            entry.widgetKind = 13;
-            entry.initialValue = 16510000.0;
-            break;
-        case 14:
-            entry.widgetKind = 14;
-            entry.initialValue = 50.0;
-            entry.range = Range{0.0, 100.0, 0.01};
-            break;
-        case 15:
-        case 16:
-            entry.widgetKind = itemKind;
-            entry.initialValue = 50.0;
-            entry.range = Range{100.0, 0.0, 0.01};
-            break;
-        case 17:
-        case 18:
-            entry.widgetKind = itemKind;
-            entry.subRangeStart = 0.0;
-            entry.subRangeEnd = 1.0;
-            break;
-        default:
-            return std::nullopt;
+    for (const KindRow& row : kKinds) {
+        if (row.itemKind == itemKind) {
+            return row.entry;
+        }
     }
-    return entry;
+    return std::nullopt;
 }
 
 }  // namespace velmora::panel
