@@ -96,6 +96,9 @@ void CQuilloDlg::OnInitDialog() {
     pal.setColor(QPalette::Window, kBackground);
     setPalette(pal);
     setAutoFillBackground(true);
+    // An alpha channel from the start, so that a later appearance request can let the panel's
+    // background show the desktop through (an alpha visual cannot be added to a live window).
+    setAttribute(Qt::WA_TranslucentBackground);
 
     ApplyWindowFrame();
     TaskBar::Show(!m_Settings.m_HideTaskBar);
