@@ -19,6 +19,8 @@ constexpr int kPushButtonKind = 3;
 constexpr int kKnobKind = 4;
 constexpr int kTextEntryKind = 11;
 constexpr int kPolarPadKind = 14;
+// A polar pad moved (posted by pads of their own, not by the panel control's table).
+constexpr int kPadMoved = 7;
 // Item kinds.
 constexpr int kPresetButtonItem = 1;
 constexpr int kTextEntryItem = 11;
@@ -59,19 +61,19 @@ void PanelEvents::OnPanelEvent(int code, std::intptr_t lParam) {
         case kPanelValueChanged:
             OnValueChanged(widget);
             break;
-        case 7:
+        case kPadMoved:
             OnPadMoved(widget);
             break;
         case kPanelLeftPress:
             m_Host.HideKeyboard();
             break;
-        case 12:
+        case kPanelTextState:  // a text entry finished
             OnTextEntry(widget);
             break;
-        case 13:
+        case kPanelPictureState:  // a control asks for the drawing tool
             OnDrawRequest(widget);
             break;
-        case 516:
+        case kPanelRightPress:
             OnRightPress(lParam);
             break;
         default:

@@ -24,16 +24,6 @@ bool Has(std::string_view text, std::string_view what) {
     return text.find(what) != std::string_view::npos;
 }
 
-// The payload of a sized command as a stream, or nothing when it has no "Size:".
-bool SizedStream(std::string_view block, net::ByteStream& stream) {
-    const net::SizedPayload payload = net::FindSizedPayload(block);
-    if (!payload.present) {
-        return false;
-    }
-    stream.Append(payload.bytes);
-    return true;
-}
-
 std::string ReRootImage(const std::string& path) {
     if (path.empty() || path.find('\\') == std::string::npos) {
         return path;
@@ -144,7 +134,7 @@ void ServerCommands::Dispatch(net::CommandChannel& channel, int number, std::str
 
 void ServerCommands::OnItemStates(std::string_view block) {
     net::ByteStream stream;
-    if (!SizedStream(block, stream)) {
+    if (net::ReadSizedPayload(stream, block) <= 0) {
         return;
     }
     std::vector<panel::ItemState> states;
@@ -189,7 +179,7 @@ void ServerCommands::OnSchedules(std::string_view head, std::string_view block) 
         return;
     }
     net::ByteStream stream;
-    if (SizedStream(block, stream)) {
+    if (net::ReadSizedPayload(stream, block) > 0) {
         std::vector<schedule::ScheduleRow> rows = schedule::ReadScheduleRows(stream);
         std::lock_guard lock(stateMutex_);
         schedules_ = std::move(rows);

@@ -1,5 +1,6 @@
 #include "app/TransferAssembly.h"
 
+#include "app/PathMap.h"
 #include "net/TagText.h"
 
 namespace velmora {
@@ -42,13 +43,11 @@ void TransferAssembly::Clear() {
 }
 
 std::string PlainImageFileName(std::string_view serverName) {
-    const std::size_t cut = serverName.find_last_of("\\/");
-    const std::string_view name =
-        cut == std::string_view::npos ? serverName : serverName.substr(cut + 1);
-    if (name.empty() || name == "." || name == ".." || name.find(':') != std::string_view::npos) {
+    const std::string name = PathMap::FileNameOf(serverName);
+    if (name.empty() || name == "." || name == ".." || name.find(':') != std::string::npos) {
         return {};
     }
-    return std::string(name);
+    return name;
 }
 
 }  // namespace velmora

@@ -2,31 +2,14 @@
 
 #include <algorithm>
 
+#include "audio/RiffBytes.h"
+
 namespace velmora::audio {
 
-namespace {
-
-void Put16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v & 0xFF);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void Put32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        p[i] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF);
-    }
-}
-
-std::uint16_t Get16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t Get32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-}  // namespace
+using riff::Get16;
+using riff::Get32;
+using riff::Put16;
+using riff::Put32;
 
 void EncodeWaveFormat(const WaveFormat& format, std::uint8_t (&out)[kWaveFormatBytes]) {
     Put16(out + 0, format.wFormatTag);

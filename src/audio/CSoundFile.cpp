@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include "audio/RiffBytes.h"
+
 namespace velmora::audio {
 
 namespace {
@@ -24,16 +26,8 @@ constexpr std::uint32_t kData = FourCC("data");
 // chunk with its header, and the data chunk header.
 constexpr std::uint64_t kRiffOverhead = 4 + 8 + kWaveFormatBytes + 8;
 
-void Put32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        p[i] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF);
-    }
-}
-
-std::uint32_t Get32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
+using riff::Get32;
+using riff::Put32;
 
 bool Seek(std::FILE* f, std::int64_t offset) {
     return std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0;
