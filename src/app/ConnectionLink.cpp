@@ -15,7 +15,9 @@ ConnectionLink::ConnectionLink(net::CNetConnection& connection, int discoveryPor
     : connection_(connection),
       discoveryPort_(discoveryPort),
       notify_(std::move(notify)),
-      discoveryPortCount_(connection.PortCount()) {}
+      discoveryPortCount_(connection.PortCount()) {
+    connection_.SetDiscoveryPort(discoveryPort);
+}
 
 void ConnectionLink::Open(const std::string& host, int port, int keepAlivePeriodMs) {
     connection_.SetPortCount(port == discoveryPort_ ? discoveryPortCount_ : 1);

@@ -1,5 +1,6 @@
 #include "net/CNetConnection.h"
 
+#include <iostream>
 #include <utility>
 
 #include "net/Socket.h"
@@ -374,33 +375,80 @@ void CNetConnection::ReceiveLoop() {
         std::lock_guard lock(m_SocketMutex);
         socket = m_Socket;
     }
-    // Only this thread closes the descriptor, so it stays valid for the whole loop. Each block
-    // is received straight into a buffer that then becomes the slot.
-    std::string buffer;
-    while (socket != kNoSocket) {
-        if (buffer.size() != kReceiveBufferSize) {
-            buffer.resize(kReceiveBufferSize);
-        }
-        const long received = sock::ReceiveSome(ToHandle(socket), buffer.data(), buffer.size());
-        if (received < 0 && sock::Interrupted(sock::LastError())) {
-            continue;
-        }
-        if (received <= 0) {
-            break;
-        }
-        {
-            std::lock_guard rx(m_RxMutex);
-            m_RxBlock.swap(buffer);
-            m_RxLength = static_cast<std::size_t>(received);
-            m_RxTime = TickMs();
-        }
-        m_EventCode.store(NET_RECEIVED);
-        HandOver();
-        m_LastRecvActivity.store(TickMs());
+    const int discoveryPort = m_DiscoveryPort.load();
+    m_Assembler.Reset(discoveryPort > 0 && m_Port.load() == discoveryPort
+                          ? MessageAssembler::Framing::BareTags
+                          : MessageAssembler::Framing::Commands);
+    // Only this thread closes the descriptor, so it stays valid for the whole loop.
+    std::string buffer(kReceiveBufferSize, '\0');
+    while (socket != kNoSocket && ReceiveOnce(socket, buffer)) {
+    }
+    // A message cut off by the disconnect is never dispatched: half a panel or half a file
+    // would be worse than none.
+    if (const std::size_t dropped = m_Assembler.Reset(); dropped > 0) {
+        std::cerr << "velmora-panel: connection to port " << m_Port.load() << " ended with "
+                  << dropped << " bytes of an unfinished message; dropped\n";
     }
     CloseAndRelease();
     Post(NET_DISCONNECTED);
     m_ReceiveBusy.store(false);
+}
+
+bool CNetConnection::ReceiveOnce(std::intptr_t socket, std::string& buffer) {
+    const auto sink = [this](std::string_view message, std::uint64_t tick) {
+        HandOverMessage(message, tick);
+    };
+    const auto quietMs = static_cast<std::uint64_t>(Timings().messageQuietMs);
+    if (const std::uint64_t deadline = m_Assembler.QuietDeadline(quietMs); deadline != 0) {
+        const std::uint64_t now = TickMs();
+        const int waitMs = deadline > now ? static_cast<int>(deadline - now) : 0;
+        sock::PollEntry entry{};
+        entry.fd = ToHandle(socket);
+        entry.events = POLLIN;
+        const int ready = waitMs > 0 ? sock::PollOne(entry, waitMs) : 0;
+        if (ready < 0 && !sock::Interrupted(sock::LastError())) {
+            return false;
+        }
+        if (ready == 0) {
+            m_Assembler.FlushIfQuiet(TickMs(), quietMs, sink);
+            return true;
+        }
+    }
+    const long received = sock::ReceiveSome(ToHandle(socket), buffer.data(), buffer.size());
+    if (received < 0 && sock::Interrupted(sock::LastError())) {
+        return true;
+    }
+    if (received <= 0) {
+        return false;
+    }
+    const std::uint64_t tick = TickMs();
+    NoteActivity(tick);
+    if (!m_Assembler.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(received)), tick,
+                          sink)) {
+        std::cerr << "velmora-panel: the server announced a payload larger than "
+                  << MessageAssembler::kMaxPayload << " bytes; closing the connection\n";
+        return false;
+    }
+    return true;
+}
+
+void CNetConnection::HandOverMessage(std::string_view message, std::uint64_t firstByteTick) {
+    {
+        std::lock_guard rx(m_RxMutex);
+        m_RxBlock.assign(message);
+        m_RxLength = message.size();
+        m_RxTime = firstByteTick;
+    }
+    m_EventCode.store(NET_RECEIVED);
+    HandOver();
+}
+
+void CNetConnection::NoteActivity(std::uint64_t tick) {
+    std::uint64_t last = m_LastRecvActivity.load();
+    // A Close meanwhile (all ones) stays: the loop is ending.
+    while (last != kNoReceiveLoop && last < tick &&
+           !m_LastRecvActivity.compare_exchange_weak(last, tick)) {
+    }
 }
 
 void CNetConnection::KeepAlivePass(CMyThread& thread) {

@@ -192,12 +192,44 @@ TEST(CNetConnection, DirectSinkGetsConnectedThenReceivedBytes) {
     }
 }
 
+// What TCP cut or joined reaches the receiver as the server's messages, one call each; what a
+// disconnect cuts off never reaches it.
+TEST(CNetConnection, HandsOverWholeMessagesWhateverTheSegments) {
+    LoopbackServer server;
+    ASSERT_TRUE(server.ok());
+    Station station;
+    ConnectTo(station, server);
+    const std::string states = ComposeBinaryCommand(130, "", std::string(3000, '\0'));
+    const std::string identity = ComposeCommand(131, "");
+    // One message in three sends, the next two in one.
+    ASSERT_TRUE(server.Send(states.substr(0, 1448)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(server.Send(states.substr(1448, 1448)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(server.Send(states.substr(2896) + identity + identity));
+    ASSERT_TRUE(station.log.WaitFor(false, NET_RECEIVED, 3));
+
+    // Half a message, then the end of the connection.
+    ASSERT_TRUE(server.Send(states.substr(0, 2000)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    station.connection->Close();
+    ASSERT_TRUE(station.log.WaitFor(true, NET_DISCONNECTED));
+
+    std::vector<std::string> received;
+    for (const auto& entry : station.log.Entries()) {
+        if (!entry.posted && entry.code == NET_RECEIVED) {
+            received.push_back(entry.bytes);
+        }
+    }
+    EXPECT_EQ(received, (std::vector<std::string>{states, identity, identity}));
+}
+
 TEST(CNetConnection, CloseFromAnotherThreadEndsReceiveAndPostsOneDisconnect) {
     LoopbackServer server;
     ASSERT_TRUE(server.ok());
     Station station;
     ConnectTo(station, server);
-    ASSERT_TRUE(server.Send("hello"));
+    ASSERT_TRUE(server.Send(ComposeCommand(131, "hello")));
     ASSERT_TRUE(station.log.WaitFor(false, NET_RECEIVED));
 
     std::thread([&] { station.connection->Close(); }).join();
@@ -383,7 +415,7 @@ TEST_F(KeepAliveOff, NoKeepAliveWhenThePeriodIsZero) {
     ConnectTo(station, server, 0);
     AdvanceTick(60000);
     // A round trip shows the loop thread alive; the sender never ran.
-    ASSERT_TRUE(server.Send("ping"));
+    ASSERT_TRUE(server.Send(ComposeCommand(131, "ping")));
     ASSERT_TRUE(station.log.WaitFor(false, NET_RECEIVED));
     EXPECT_EQ(station.connection->SenderThread().State(), CMyThread::kIdle);
     EXPECT_EQ(station.connection->SenderThread().PassCount(), 0u);

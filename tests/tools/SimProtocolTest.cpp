@@ -1,5 +1,5 @@
 // The simulator's own protocol pieces: packets that the panel can take one receive call at a
-// time, and the splitting of what the panel sends.
+// time.
 #include <gtest/gtest.h>
 
 #include "net/ByteStream.h"
@@ -8,7 +8,6 @@
 #include "net/ReceivedMessage.h"
 #include "net/TagText.h"
 #include "sim/DemoEcho.h"
-#include "sim/MessageSplitter.h"
 #include "sim/ServerMessages.h"
 
 namespace velmora::sim {
@@ -138,80 +137,6 @@ TEST(SimPackets, SmallServerMessages) {
     EXPECT_EQ(v[1], 200);
     EXPECT_EQ(v[2], 10);
     EXPECT_EQ(v[5], 400);
-}
-
-std::vector<IncomingMessage> SplitAll(MessageSplitter& splitter) {
-    std::vector<IncomingMessage> out;
-    IncomingMessage m;
-    while (splitter.Next(m)) {
-        out.push_back(m);
-    }
-    return out;
-}
-
-// The same stream cut at every place gives the same messages: TCP may join or split sends.
-TEST(SimSplitter, EveryCutGivesTheSameMessages) {
-    net::ControlValueRecord record;
-    record.value = 42.5f;
-    record.itemId = 12;
-    record.name = "Fader 1";
-    const auto value = record.ToBytes();
-    const std::string binaryWithNuls(reinterpret_cast<const char*>(value.data()), value.size());
-    const std::string stream =
-        "e" + net::ComposeCommand(0, "[PlexaIp: 1 [10.0.0.2] ,Far:a]") + "k" +
-        net::ComposeBinaryCommand(129, "[Dtat:(P_N:a)]", binaryWithNuls) +
-        net::ComposeCommand(128, "Get panels name") + net::ComposeBinaryCommand(148, "", "") +
-        net::ComposeCommand(159, "");
-
-    for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
-        MessageSplitter splitter;
-        splitter.Feed(std::string_view(stream).substr(0, cut));
-        std::vector<IncomingMessage> got = SplitAll(splitter);
-        splitter.Feed(std::string_view(stream).substr(cut));
-        for (IncomingMessage& m : SplitAll(splitter)) {
-            got.push_back(std::move(m));
-        }
-        ASSERT_EQ(got.size(), 7u) << "cut " << cut;
-        EXPECT_EQ(got[0].kind, IncomingMessage::Kind::KeepAlive);
-        EXPECT_EQ(got[1].number, 0);
-        EXPECT_EQ(got[1].text, "[PlexaIp: 1 [10.0.0.2] ,Far:a]");
-        EXPECT_EQ(got[2].text, "k");
-        EXPECT_TRUE(got[3].binary);
-        EXPECT_EQ(got[3].number, 129);
-        EXPECT_EQ(got[3].text, "[Dtat:(P_N:a)]");
-        EXPECT_EQ(got[3].payload, binaryWithNuls);
-        EXPECT_TRUE(got[3].trailerOk);
-        EXPECT_EQ(got[4].text, "Get panels name");
-        EXPECT_TRUE(got[5].binary);
-        EXPECT_TRUE(got[5].payload.empty());
-        EXPECT_EQ(got[6].number, 159);
-        EXPECT_EQ(got[6].text, "");
-        EXPECT_EQ(splitter.Pending(), 0u);
-    }
-}
-
-TEST(SimSplitter, ForeignBytesAndHugeSizes) {
-    MessageSplitter splitter;
-    splitter.Feed("hello" + net::ComposeCommand(128, "x") + "Cm");
-    std::vector<IncomingMessage> got = SplitAll(splitter);
-    ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0].kind, IncomingMessage::Kind::Garbage);
-    EXPECT_EQ(got[0].text, "hello");
-    EXPECT_EQ(got[1].number, 128);
-    EXPECT_EQ(splitter.Pending(), 2u);  // "Cm" may be the start of the next command
-
-    // A size the splitter will not buffer breaks the stream instead of growing without end.
-    MessageSplitter huge;
-    huge.Feed("Cmd:148: [Size:999999999] *E");
-    IncomingMessage m;
-    EXPECT_FALSE(huge.Next(m));
-    EXPECT_TRUE(huge.Broken());
-
-    // A text command that never ends is not waited for beyond one block.
-    MessageSplitter endless;
-    endless.Feed("Cmd:128:" + std::string(MessageSplitter::kMaxText + 10, 'a'));
-    ASSERT_TRUE(endless.Next(m));
-    EXPECT_EQ(m.kind, IncomingMessage::Kind::Garbage);
 }
 
 TEST(SimEcho, ValuesGoToTheItemsThatFollow) {

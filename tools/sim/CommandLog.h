@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "sim/MessageSplitter.h"
+#include "net/MessageSplitter.h"
 
 namespace velmora::sim {
+
+using net::IncomingMessage;
 
 // Protocol text (8-bit) as a JSON string: UTF-8 when it is valid UTF-8, else byte for byte.
 QString ProtocolText(std::string_view bytes);

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmora::sim {
+namespace velmora::net {
 
 // One thing the panel sent, cut out of the byte stream of a connection.
 struct IncomingMessage {
@@ -21,10 +21,9 @@ struct IncomingMessage {
     bool trailerOk = true;  // a binary command ended with NUL and "-EB" as it should
 };
 
-// Splits what a connection receives into the panel's messages. The panel sends each message in
-// one send call, but TCP may join or cut them on the way, so the splitter works on the stream:
-// text commands end at " *E-EB"; binary commands are "[Size:%09d] *E", that many bytes, a NUL
-// and "-EB"; single "e" or "k" bytes between them are keep-alives.
+// The server's side of the stream: splits what a connection receives from the panel into its
+// messages and keep-alives, by the same framing rule as the panel's receiver (MessageFrame.h).
+// Single "e" or "k" bytes between messages are keep-alives.
 class MessageSplitter {
 public:
     // Largest payload accepted: beyond it the stream is taken as broken rather than buffered.
@@ -49,4 +48,4 @@ private:
     bool broken_ = false;
 };
 
-}  // namespace velmora::sim
+}  // namespace velmora::net

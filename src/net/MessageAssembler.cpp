@@ -1,0 +1,225 @@
+#include "net/MessageAssembler.h"
+
+#include <algorithm>
+
+#include "net/MessageFrame.h"
+
+namespace velmora::net {
+namespace {
+
+constexpr std::string_view kPortTag = "[Port:";
+constexpr std::string_view kShareFolderTag = "[[ShareFolder:";
+
+// How many bytes at the end of `bytes` may be the start of a "Cmd:" still arriving.
+std::size_t PartialMarkAtEnd(std::string_view bytes) {
+    for (std::size_t n = std::min(bytes.size(), kCommandMark.size() - 1); n > 0; --n) {
+        if (bytes.ends_with(kCommandMark.substr(0, n))) {
+            return n;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::size_t MessageAssembler::Reset(Framing framing) {
+    const std::size_t dropped = window_.size();
+    framing_ = framing;
+    buffer_.clear();
+    window_ = {};
+    streamPos_ = 0;
+    arrivals_.clear();
+    lastArrival_ = 0;
+    skipPayload_ = 0;
+    skipTrailer_ = false;
+    broken_ = false;
+    return dropped;
+}
+
+bool MessageAssembler::Feed(std::string_view bytes, std::uint64_t tick, const Sink& sink) {
+    if (broken_) {
+        return false;
+    }
+    if (bytes.empty()) {
+        return true;
+    }
+    lastArrival_ = tick;
+    arrivals_.push_back({streamPos_ + window_.size(), tick});
+    const bool external = window_.empty();
+    if (external) {
+        window_ = bytes;
+    } else {
+        Compact();
+        buffer_.append(bytes);
+        window_ = buffer_;
+    }
+    while (!broken_ && DrainOne(sink)) {
+    }
+    if (external) {
+        buffer_.assign(window_);
+        window_ = buffer_;
+    } else {
+        Compact();
+    }
+    while (arrivals_.size() > 1 && arrivals_[1].position <= streamPos_) {
+        arrivals_.pop_front();
+    }
+    return !broken_;
+}
+
+bool MessageAssembler::FlushIfQuiet(std::uint64_t now, std::uint64_t quietMs, const Sink& sink) {
+    if (!WaitsForQuiet() || now < lastArrival_ + quietMs) {
+        return false;
+    }
+    // Whatever waits now is handed over whole, as a receiver that does not reassemble would
+    // have taken it; an unfinished trailer of a skipped message and a partial "Cmd:" are no
+    // message at all.
+    skipTrailer_ = false;
+    bool emitted = false;
+    if (framing_ == Framing::BareTags || window_.starts_with(kCommandMark)) {
+        Emit(std::min(window_.size(), kMaxMessage), sink);
+        emitted = true;
+    }
+    Consume(window_.size());
+    Compact();
+    arrivals_.clear();
+    return emitted;
+}
+
+std::uint64_t MessageAssembler::QuietDeadline(std::uint64_t quietMs) const {
+    return WaitsForQuiet() ? lastArrival_ + quietMs : 0;
+}
+
+bool MessageAssembler::DrainOne(const Sink& sink) {
+    if (framing_ == Framing::BareTags) {
+        // No framing to go by: only the size limit hands something over before the quiet time.
+        if (window_.size() < kMaxMessage) {
+            return false;
+        }
+        Emit(kMaxMessage, sink);
+        Consume(kMaxMessage);
+        return true;
+    }
+    if (skipPayload_ > 0 || skipTrailer_) {
+        return SkipOversize();
+    }
+    if (window_.empty()) {
+        return false;
+    }
+    if (!window_.starts_with(kCommandMark)) {
+        // Bytes that belong to no message; a "Cmd:" may be arriving at the end.
+        const std::size_t next = window_.find(kCommandMark);
+        Consume(next != std::string_view::npos ? next : window_.size() - PartialMarkAtEnd(window_));
+        return next != std::string_view::npos;
+    }
+    return DrainCommand(sink);
+}
+
+bool MessageAssembler::DrainCommand(const Sink& sink) {
+    const MessageFrame frame = FrameMessage(window_);
+    if (frame.complete) {
+        Emit(std::min(frame.end, kMaxMessage), sink);
+        Consume(frame.end);
+        return true;
+    }
+    if (frame.kind == MessageFrame::Kind::Binary) {
+        if (frame.payloadSize > kMaxPayload) {
+            broken_ = true;
+            return false;
+        }
+        const std::uint64_t length = frame.payloadStart + frame.payloadSize;
+        if (length <= kMaxMessage || window_.size() < kMaxMessage) {
+            return false;  // the payload is still arriving, and its end is known
+        }
+        // Too long for one message: the head goes to the dispatcher, the rest is skipped
+        // without ever being searched for a "Cmd:".
+        Emit(kMaxMessage, sink);
+        Consume(kMaxMessage);
+        skipPayload_ = length - kMaxMessage;
+        skipTrailer_ = true;
+        return true;
+    }
+    // No end yet. A server that leaves the trailer off is recognised by its next message.
+    const std::size_t next = window_.find(kCommandMark, kCommandMark.size());
+    if (next != std::string_view::npos) {
+        Emit(std::min(next, kMaxMessage), sink);
+        Consume(next);
+        return true;
+    }
+    if (window_.size() >= kMaxMessage) {
+        Emit(kMaxMessage, sink);
+        Consume(kMaxMessage);
+        return true;
+    }
+    return false;
+}
+
+bool MessageAssembler::SkipOversize() {
+    if (skipPayload_ > 0) {
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(skipPayload_, window_.size()));
+        Consume(n);
+        skipPayload_ -= n;
+        if (skipPayload_ > 0) {
+            return false;
+        }
+    }
+    const std::string_view next = window_.substr(0, kBinaryTrailer.size());
+    if (next == kBinaryTrailer) {
+        Consume(next.size());
+    } else if (kBinaryTrailer.starts_with(next)) {
+        return false;  // the trailer may still be arriving
+    }
+    skipTrailer_ = false;
+    return true;
+}
+
+void MessageAssembler::Emit(std::size_t length, const Sink& sink) {
+    std::uint64_t tick = lastArrival_;
+    for (auto it = arrivals_.rbegin(); it != arrivals_.rend(); ++it) {
+        if (it->position <= streamPos_) {
+            tick = it->tick;
+            break;
+        }
+    }
+    sink(window_.substr(0, length), tick);
+}
+
+void MessageAssembler::Consume(std::size_t length) {
+    window_.remove_prefix(length);
+    streamPos_ += length;
+}
+
+void MessageAssembler::Compact() {
+    // window_ is a suffix of buffer_ here: drop what was consumed in front of it.
+    buffer_.erase(0, buffer_.size() - window_.size());
+    window_ = buffer_;
+}
+
+bool MessageAssembler::WaitsForQuiet() const {
+    if (window_.empty()) {
+        return false;
+    }
+    if (framing_ == Framing::BareTags) {
+        return BareTagsReady();
+    }
+    if (skipTrailer_ || !window_.starts_with(kCommandMark)) {
+        return true;
+    }
+    const MessageFrame frame = FrameMessage(window_);
+    // A binary payload still arriving has a known end: it is waited for, however slow.
+    return !(frame.kind == MessageFrame::Kind::Binary &&
+             window_.size() < frame.payloadStart + frame.payloadSize);
+}
+
+bool MessageAssembler::BareTagsReady() const {
+    const std::size_t port = window_.find(kPortTag);
+    if (port == std::string_view::npos) {
+        return true;
+    }
+    const std::size_t share = window_.find(kShareFolderTag, port);
+    return share != std::string_view::npos &&
+           window_.find("]]", share + kShareFolderTag.size()) != std::string_view::npos;
+}
+
+}  // namespace velmora::net

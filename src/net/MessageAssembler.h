@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace velmora::net {
+
+// Turns the byte stream of a connection back into the server's messages, whatever the network
+// did to them: a message cut into several receives is joined, several messages in one receive
+// are handed over one by one. See MessageFrame.h for the framing rule.
+//
+// Bytes without a recognisable end (a server that leaves the trailer off) are handed over as
+// one message when the next "Cmd:" arrives or after a quiet time, as a receiver that does not
+// reassemble would have seen them. A message never grows past kMaxMessage bytes: of a longer
+// binary message the first kMaxMessage bytes are handed over and the rest of its payload and
+// its trailer are skipped unread. Bytes before a "Cmd:" that belong to no message are dropped.
+//
+// On the discovery port the server answers with bare tags and no framing: what arrived is
+// handed over after the quiet time, and never a "[Port:" without the "[[ShareFolder:" ... "]]"
+// that follows it in the same answer.
+//
+// Not thread-safe: one receiving thread owns it.
+class MessageAssembler {
+public:
+    enum class Framing { Commands, BareTags };
+
+    static constexpr std::size_t kMaxMessage = 34000;
+    // A payload announced beyond this breaks the stream: the connection is closed.
+    static constexpr std::uint64_t kMaxPayload = std::uint64_t{64} << 20;
+
+    // Called once per message with its bytes (valid only during the call) and the tick at which
+    // its first byte arrived.
+    using Sink = std::function<void(std::string_view message, std::uint64_t firstByteTick)>;
+
+    explicit MessageAssembler(Framing framing = Framing::Commands) : framing_(framing) {}
+
+    // Empties the assembler for a new connection; returns how many pending bytes were dropped.
+    std::size_t Reset(Framing framing);
+    std::size_t Reset() { return Reset(framing_); }
+
+    // Takes the bytes of one receive, arrived at `tick`, and hands over every message they
+    // finish. False when the stream announced a payload beyond kMaxPayload: nothing more is
+    // taken and the connection must be closed.
+    bool Feed(std::string_view bytes, std::uint64_t tick, const Sink& sink);
+
+    // Hands over bytes that have no recognisable end when nothing arrived for `quietMs` since
+    // the last bytes. Returns whether something was handed over.
+    bool FlushIfQuiet(std::uint64_t now, std::uint64_t quietMs, const Sink& sink);
+
+    // The tick at which FlushIfQuiet would hand something over; 0 when nothing waits for the
+    // quiet time (no bytes pending, or a binary payload still arriving).
+    std::uint64_t QuietDeadline(std::uint64_t quietMs) const;
+
+    std::size_t Pending() const { return window_.size(); }
+    bool Broken() const { return broken_; }
+    Framing CurrentFraming() const { return framing_; }
+
+private:
+    bool DrainOne(const Sink& sink);
+    bool DrainCommand(const Sink& sink);
+    bool SkipOversize();
+    void Emit(std::size_t length, const Sink& sink);
+    void Consume(std::size_t length);
+    void Compact();
+    bool WaitsForQuiet() const;
+    bool BareTagsReady() const;
+
+    Framing framing_;
+    // The pending bytes: a suffix of buffer_ between receives; during Feed, while nothing was
+    // pending before, a view of the caller's block, so whole messages are never copied.
+    std::string buffer_;
+    std::string_view window_;
+    // Stream position of window_'s first byte, and where each receive began and when it
+    // arrived: a message is stamped with the arrival of its first byte.
+    std::uint64_t streamPos_ = 0;
+    struct Arrival {
+        std::uint64_t position;
+        std::uint64_t tick;
+    };
+    std::deque<Arrival> arrivals_;
+    std::uint64_t lastArrival_ = 0;
+    // The rest of an oversize binary message: payload bytes still to skip, then its trailer.
+    std::uint64_t skipPayload_ = 0;
+    bool skipTrailer_ = false;
+    bool broken_ = false;
+};
+
+}  // namespace velmora::net
