@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "net/CNetConnection.h"
+#include "net/CommandText.h"
 
 namespace {
 
@@ -77,7 +78,12 @@ struct ReceiveCounters {
 // Pushes one iteration's blocks from the server side and waits until the receiver under test
 // has counted them all.
 bool PushBlocks(int server, const std::atomic<std::uint64_t>& received, std::uint64_t& target) {
-    static const std::string block(kBlock, 'v');
+    // One whole binary message per block, as the server sends a panel packet.
+    static const std::string block = [] {
+        const std::string header = velmora::net::ComposeBinaryCommand(160, "", "");
+        return velmora::net::ComposeBinaryCommand(160, "",
+                                                  std::string(kBlock - header.size(), 'v'));
+    }();
     for (int i = 0; i < kBlocksPerIteration; ++i) {
         if (!SendAll(server, block.data(), block.size())) {
             return false;
@@ -141,7 +147,7 @@ private:
     std::thread reader_;
 };
 
-// The server connection, its sink copying every block out of the slot as the main window does.
+// The server connection, its sink reading every message where it lies, as the main window does.
 class ConnectionReceiver {
 public:
     ConnectionReceiver() {
@@ -156,8 +162,8 @@ public:
         connection_.SetEventSink([this](int code, CNetConnection& self) {
             if (code == velmora::net::NET_CONNECTED) {
                 connected_.store(true);
-            } else if (code == velmora::net::NET_RECEIVED && self.TakeReceivedBlock(taken_)) {
-                counters_.Count(taken_.size());
+            } else if (code == velmora::net::NET_RECEIVED) {
+                counters_.Count(self.ReceivedMessage().size());
             }
         });
         connection_.Open("127.0.0.1", port, 0, {});
@@ -184,7 +190,6 @@ private:
     ReceiveCounters counters_;
     std::atomic<bool> connected_{false};
     std::uint64_t target_ = 0;
-    std::string taken_;  // only touched on the loop thread
     CNetConnection connection_;
 };
 

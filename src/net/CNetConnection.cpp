@@ -166,16 +166,22 @@ bool CNetConnection::TakeReceivedBlock(std::string& block, std::uint64_t* rxTime
     if (m_RxLength == 0) {
         return false;
     }
-    // The slot's buffer goes to the caller and the caller's old buffer becomes the loop
-    // thread's next receive buffer: the bytes are never copied again.
-    block.swap(m_RxBlock);
-    block.resize(m_RxLength);
+    block.assign(m_RxMessage);
+    m_RxMessage = {};
     m_RxLength = 0;
     if (rxTime != nullptr) {
         *rxTime = m_RxTime;
     }
     m_RxTime = 0;
     return true;
+}
+
+std::string_view CNetConnection::ReceivedMessage(std::uint64_t* rxTime) const {
+    std::lock_guard rx(m_RxMutex);
+    if (rxTime != nullptr) {
+        *rxTime = m_RxTime;
+    }
+    return m_RxMessage;
 }
 
 std::size_t CNetConnection::ReceivedLength() const {
@@ -380,8 +386,7 @@ void CNetConnection::ReceiveLoop() {
                           ? MessageAssembler::Framing::BareTags
                           : MessageAssembler::Framing::Commands);
     // Only this thread closes the descriptor, so it stays valid for the whole loop.
-    std::string buffer(kReceiveBufferSize, '\0');
-    while (socket != kNoSocket && ReceiveOnce(socket, buffer)) {
+    while (socket != kNoSocket && ReceiveOnce(socket)) {
     }
     // A message cut off by the disconnect is never dispatched: half a panel or half a file
     // would be worse than none.
@@ -394,7 +399,7 @@ void CNetConnection::ReceiveLoop() {
     m_ReceiveBusy.store(false);
 }
 
-bool CNetConnection::ReceiveOnce(std::intptr_t socket, std::string& buffer) {
+bool CNetConnection::ReceiveOnce(std::intptr_t socket) {
     const auto sink = [this](std::string_view message, std::uint64_t tick) {
         HandOverMessage(message, tick);
     };
@@ -414,7 +419,9 @@ bool CNetConnection::ReceiveOnce(std::intptr_t socket, std::string& buffer) {
             return true;
         }
     }
-    const long received = sock::ReceiveSome(ToHandle(socket), buffer.data(), buffer.size());
+    // Received straight into the assembler: a byte is copied once, by the kernel.
+    char* space = m_Assembler.PrepareReceive(kReceiveBufferSize);
+    const long received = sock::ReceiveSome(ToHandle(socket), space, kReceiveBufferSize);
     if (received < 0 && sock::Interrupted(sock::LastError())) {
         return true;
     }
@@ -423,8 +430,7 @@ bool CNetConnection::ReceiveOnce(std::intptr_t socket, std::string& buffer) {
     }
     const std::uint64_t tick = TickMs();
     NoteActivity(tick);
-    if (!m_Assembler.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(received)), tick,
-                          sink)) {
+    if (!m_Assembler.CommitReceive(static_cast<std::size_t>(received), tick, sink)) {
         std::cerr << "velmora-panel: the server announced a payload larger than "
                   << MessageAssembler::kMaxPayload << " bytes; closing the connection\n";
         return false;
@@ -435,12 +441,16 @@ bool CNetConnection::ReceiveOnce(std::intptr_t socket, std::string& buffer) {
 void CNetConnection::HandOverMessage(std::string_view message, std::uint64_t firstByteTick) {
     {
         std::lock_guard rx(m_RxMutex);
-        m_RxBlock.assign(message);
+        m_RxMessage = message;
         m_RxLength = message.size();
         m_RxTime = firstByteTick;
     }
     m_EventCode.store(NET_RECEIVED);
     HandOver();
+    std::lock_guard rx(m_RxMutex);
+    m_RxMessage = {};
+    m_RxLength = 0;
+    m_RxTime = 0;
 }
 
 void CNetConnection::NoteActivity(std::uint64_t tick) {

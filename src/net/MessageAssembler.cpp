@@ -1,6 +1,7 @@
 #include "net/MessageAssembler.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "net/MessageFrame.h"
 
@@ -23,9 +24,10 @@ std::size_t PartialMarkAtEnd(std::string_view bytes) {
 }  // namespace
 
 std::size_t MessageAssembler::Reset(Framing framing) {
-    const std::size_t dropped = window_.size();
+    const std::size_t dropped = Pending();
     framing_ = framing;
-    buffer_.clear();
+    begin_ = 0;
+    end_ = 0;
     window_ = {};
     streamPos_ = 0;
     arrivals_.clear();
@@ -43,28 +45,40 @@ bool MessageAssembler::Feed(std::string_view bytes, std::uint64_t tick, const Si
     if (bytes.empty()) {
         return true;
     }
-    lastArrival_ = tick;
-    arrivals_.push_back({streamPos_ + window_.size(), tick});
-    const bool external = window_.empty();
-    if (external) {
-        window_ = bytes;
-    } else {
-        Compact();
-        buffer_.append(bytes);
-        window_ = buffer_;
+    NoteArrival(tick);
+    if (Pending() > 0) {
+        Reserve(bytes.size());
+        bytes.copy(buffer_.data() + end_, bytes.size());
+        end_ += bytes.size();
+        return DrainStored(sink);
     }
-    while (!broken_ && DrainOne(sink)) {
-    }
-    if (external) {
-        buffer_.assign(window_);
-        window_ = buffer_;
-    } else {
-        Compact();
-    }
-    while (arrivals_.size() > 1 && arrivals_[1].position <= streamPos_) {
-        arrivals_.pop_front();
-    }
+    // Nothing pending: frame the caller's bytes where they are and keep only the rest.
+    window_ = bytes;
+    DrainWindow(sink);
+    begin_ = 0;
+    end_ = 0;
+    Reserve(window_.size());
+    window_.copy(buffer_.data(), window_.size());
+    end_ = window_.size();
+    window_ = {};
     return !broken_;
+}
+
+char* MessageAssembler::PrepareReceive(std::size_t capacity) {
+    Reserve(capacity);
+    return buffer_.data() + end_;
+}
+
+bool MessageAssembler::CommitReceive(std::size_t received, std::uint64_t tick, const Sink& sink) {
+    if (broken_) {
+        return false;
+    }
+    if (received == 0) {
+        return true;
+    }
+    NoteArrival(tick);
+    end_ += received;
+    return DrainStored(sink);
 }
 
 bool MessageAssembler::FlushIfQuiet(std::uint64_t now, std::uint64_t quietMs, const Sink& sink) {
@@ -75,19 +89,64 @@ bool MessageAssembler::FlushIfQuiet(std::uint64_t now, std::uint64_t quietMs, co
     // have taken it; an unfinished trailer of a skipped message and a partial "Cmd:" are no
     // message at all.
     skipTrailer_ = false;
+    window_ = Stored();
     bool emitted = false;
     if (framing_ == Framing::BareTags || window_.starts_with(kCommandMark)) {
         Emit(std::min(window_.size(), kMaxMessage), sink);
         emitted = true;
     }
     Consume(window_.size());
-    Compact();
+    window_ = {};
+    begin_ = 0;
+    end_ = 0;
     arrivals_.clear();
     return emitted;
 }
 
 std::uint64_t MessageAssembler::QuietDeadline(std::uint64_t quietMs) const {
     return WaitsForQuiet() ? lastArrival_ + quietMs : 0;
+}
+
+void MessageAssembler::NoteArrival(std::uint64_t tick) {
+    lastArrival_ = tick;
+    arrivals_.push_back({streamPos_ + Pending(), tick});
+}
+
+bool MessageAssembler::DrainStored(const Sink& sink) {
+    window_ = Stored();
+    DrainWindow(sink);
+    begin_ = end_ - window_.size();
+    // A short rest goes back to the front at once: the next receive lands in bytes that are
+    // still in the cache.
+    if (Pending() <= kCheapMove && begin_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, Pending());
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    window_ = {};
+    return !broken_;
+}
+
+void MessageAssembler::DrainWindow(const Sink& sink) {
+    while (!broken_ && DrainOne(sink)) {
+    }
+    while (arrivals_.size() > 1 && arrivals_[1].position <= streamPos_) {
+        arrivals_.pop_front();
+    }
+}
+
+void MessageAssembler::Reserve(std::size_t size) {
+    if (buffer_.size() - end_ >= size) {
+        return;
+    }
+    if (begin_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    if (buffer_.size() - end_ < size) {
+        buffer_.resize(std::max(end_ + size, kStorage));
+    }
 }
 
 bool MessageAssembler::DrainOne(const Sink& sink) {
@@ -190,36 +249,32 @@ void MessageAssembler::Consume(std::size_t length) {
     streamPos_ += length;
 }
 
-void MessageAssembler::Compact() {
-    // window_ is a suffix of buffer_ here: drop what was consumed in front of it.
-    buffer_.erase(0, buffer_.size() - window_.size());
-    window_ = buffer_;
-}
-
 bool MessageAssembler::WaitsForQuiet() const {
-    if (window_.empty()) {
+    const std::string_view pending = Stored();
+    if (pending.empty()) {
         return false;
     }
     if (framing_ == Framing::BareTags) {
         return BareTagsReady();
     }
-    if (skipTrailer_ || !window_.starts_with(kCommandMark)) {
+    if (skipTrailer_ || !pending.starts_with(kCommandMark)) {
         return true;
     }
-    const MessageFrame frame = FrameMessage(window_);
+    const MessageFrame frame = FrameMessage(pending);
     // A binary payload still arriving has a known end: it is waited for, however slow.
     return !(frame.kind == MessageFrame::Kind::Binary &&
-             window_.size() < frame.payloadStart + frame.payloadSize);
+             pending.size() < frame.payloadStart + frame.payloadSize);
 }
 
 bool MessageAssembler::BareTagsReady() const {
-    const std::size_t port = window_.find(kPortTag);
+    const std::string_view pending = Stored();
+    const std::size_t port = pending.find(kPortTag);
     if (port == std::string_view::npos) {
         return true;
     }
-    const std::size_t share = window_.find(kShareFolderTag, port);
+    const std::size_t share = pending.find(kShareFolderTag, port);
     return share != std::string_view::npos &&
-           window_.find("]]", share + kShareFolderTag.size()) != std::string_view::npos;
+           pending.find("]]", share + kShareFolderTag.size()) != std::string_view::npos;
 }
 
 }  // namespace velmora::net

@@ -31,6 +31,10 @@ public:
     static constexpr std::size_t kMaxMessage = 34000;
     // A payload announced beyond this breaks the stream: the connection is closed.
     static constexpr std::uint64_t kMaxPayload = std::uint64_t{64} << 20;
+    // Room kept for receiving: several receives fit before the pending bytes are moved.
+    static constexpr std::size_t kStorage = 8 * kMaxMessage;
+    // Pending bytes up to this many are moved to the front of the storage after every receive.
+    static constexpr std::size_t kCheapMove = 4096;
 
     // Called once per message with its bytes (valid only during the call) and the tick at which
     // its first byte arrived.
@@ -55,24 +59,39 @@ public:
     // quiet time (no bytes pending, or a binary payload still arriving).
     std::uint64_t QuietDeadline(std::uint64_t quietMs) const;
 
-    std::size_t Pending() const { return window_.size(); }
+    // Zero-copy receiving: room for `capacity` bytes after the pending ones, to receive into;
+    // CommitReceive then takes the `received` bytes put there, as Feed would.
+    char* PrepareReceive(std::size_t capacity);
+    bool CommitReceive(std::size_t received, std::uint64_t tick, const Sink& sink);
+
+    std::size_t Pending() const { return end_ - begin_; }
     bool Broken() const { return broken_; }
     Framing CurrentFraming() const { return framing_; }
 
 private:
+    void NoteArrival(std::uint64_t tick);
+    bool DrainStored(const Sink& sink);
+    void DrainWindow(const Sink& sink);
+    void Reserve(std::size_t size);
+    std::string_view Stored() const {
+        return std::string_view(buffer_).substr(begin_, end_ - begin_);
+    }
     bool DrainOne(const Sink& sink);
     bool DrainCommand(const Sink& sink);
     bool SkipOversize();
     void Emit(std::size_t length, const Sink& sink);
     void Consume(std::size_t length);
-    void Compact();
     bool WaitsForQuiet() const;
     bool BareTagsReady() const;
 
     Framing framing_;
-    // The pending bytes: a suffix of buffer_ between receives; during Feed, while nothing was
-    // pending before, a view of the caller's block, so whole messages are never copied.
+    // The pending bytes are buffer_[begin_, end_); the rest of buffer_ is room to receive into.
+    // It is compacted only when that room runs out, so a byte is rarely moved after it arrived.
     std::string buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    // The bytes being framed: the stored ones, or during Feed, while nothing was pending, the
+    // caller's block itself, so whole messages are never copied.
     std::string_view window_;
     // Stream position of window_'s first byte, and where each receive began and when it
     // arrived: a message is stamped with the arrival of its first byte.
