@@ -44,6 +44,7 @@ CNetConnection::~CNetConnection() {
     }
     Close();
     StopWorkers();
+    StopSender();
     ReleaseSocket();
 }
 
@@ -89,7 +90,8 @@ void CNetConnection::Open(const std::string& host, int port, int keepAlivePeriod
     SetNotifyTarget(std::move(notify));
     Close();
     StopWorkers();
-    // Both workers are joined: nothing else can be using the descriptor.
+    StopSender();
+    // Every thread that used the descriptor is joined.
     ReleaseSocket();
     {
         std::lock_guard settings(m_SettingsMutex);
@@ -132,31 +134,112 @@ bool CNetConnection::SendText(std::string_view bytes) {
 }
 
 bool CNetConnection::Transmit(std::string_view bytes) {
-    m_LastSendTime.store(TickMs());
-    // One message at a time, whole: the server reads the stream as consecutive messages.
-    std::lock_guard send(m_SendMutex);
-    std::intptr_t socket = kNoSocket;
-    {
-        std::lock_guard lock(m_SocketMutex);
-        socket = m_Socket;
-    }
-    if (socket == kNoSocket) {
+    if (m_State.load() != 1) {
         return false;
     }
-    // The descriptor cannot be closed while m_SendMutex is held; a Close shuts it down, which
-    // ends a send blocked on a peer that stopped reading.
-    const char* next = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const long sent = sock::SendSome(ToHandle(socket), next, left);
-        if (sent < 0 && sock::Interrupted(sock::LastError())) {
-            continue;
-        }
-        if (sent <= 0) {
+    {
+        std::lock_guard queue(m_QueueMutex);
+        if (!m_SenderRunning) {
             return false;
         }
-        next += sent;
-        left -= static_cast<std::size_t>(sent);
+        m_Queue.emplace_back(bytes);
+    }
+    m_LastSendTime.store(TickMs());
+    m_QueueWake.notify_one();
+    return true;
+}
+
+void CNetConnection::StartSender(std::intptr_t socket) {
+    StopSender();
+    {
+        std::lock_guard queue(m_QueueMutex);
+        m_Queue.clear();
+        m_SenderStop = false;
+        m_SenderRunning = true;
+    }
+    m_SendThread = std::thread([this, socket] { SendLoop(socket); });
+}
+
+void CNetConnection::StopSender() {
+    std::size_t dropped = 0;
+    {
+        std::lock_guard queue(m_QueueMutex);
+        m_SenderStop = true;
+        m_SenderRunning = false;
+        dropped = m_Queue.size();
+        m_Queue.clear();
+    }
+    m_QueueWake.notify_all();
+    if (m_SendThread.joinable()) {
+        // It never waits longer than one poll slice once told to stop.
+        m_SendThread.join();
+    }
+    if (dropped > 0) {
+        std::cerr << "velmora-panel: connection to port " << m_Port.load() << " closed; " << dropped
+                  << " queued message(s) dropped\n";
+    }
+}
+
+void CNetConnection::SendLoop(std::intptr_t socket) {
+    const int limitMs = Timings().sendLimitMs;
+    for (;;) {
+        std::string message;
+        {
+            std::unique_lock queue(m_QueueMutex);
+            m_QueueWake.wait(queue, [this] { return m_SenderStop || !m_Queue.empty(); });
+            if (m_SenderStop) {
+                return;
+            }
+            message = std::move(m_Queue.front());
+            m_Queue.pop_front();
+        }
+        if (!SendWhole(socket, message, limitMs)) {
+            bool stopping = false;
+            {
+                std::lock_guard queue(m_QueueMutex);
+                stopping = m_SenderStop;
+            }
+            if (!stopping) {
+                std::cerr << "velmora-panel: a message of " << message.size()
+                          << " bytes could not be sent to port " << m_Port.load()
+                          << "; closing the connection\n";
+                Close();
+            }
+            return;
+        }
+    }
+}
+
+bool CNetConnection::SendWhole(std::intptr_t socket, std::string_view bytes, int limitMs) {
+    constexpr int kSliceMs = 50;  // how often a wait for room looks at the stop request
+    const std::uint64_t start = TickMs();
+    while (!bytes.empty()) {
+        const long sent = sock::SendSomeNow(ToHandle(socket), bytes.data(), bytes.size());
+        if (sent > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(sent));
+            continue;
+        }
+        const int error = sock::LastError();
+        if (sent < 0 && sock::Interrupted(error)) {
+            continue;
+        }
+        if (sent == 0 || !sock::WouldBlock(error)) {
+            return false;
+        }
+        {
+            std::lock_guard queue(m_QueueMutex);
+            if (m_SenderStop) {
+                return false;
+            }
+        }
+        const std::uint64_t now = TickMs();
+        if (now >= start && now - start >= static_cast<std::uint64_t>(limitMs)) {
+            return false;
+        }
+        sock::PollEntry entry{};
+        entry.fd = ToHandle(socket);
+        entry.events = POLLOUT;
+        sock::PollOne(entry, kSliceMs);
     }
     return true;
 }
@@ -197,17 +280,9 @@ void CNetConnection::ShutdownSocket() {
 }
 
 void CNetConnection::ReleaseSocket() {
-    {
-        std::lock_guard lock(m_SocketMutex);
-        if (m_Socket == kNoSocket) {
-            return;
-        }
-        // Wakes a send that is blocked on the socket, so the send lock comes free.
-        sock::ShutdownBoth(ToHandle(m_Socket));
-    }
-    std::lock_guard send(m_SendMutex);
     std::lock_guard lock(m_SocketMutex);
     if (m_Socket != kNoSocket) {
+        sock::ShutdownBoth(ToHandle(m_Socket));
         sock::CloseHandle(ToHandle(m_Socket));
         m_Socket = kNoSocket;
     }
@@ -215,6 +290,7 @@ void CNetConnection::ReleaseSocket() {
 
 void CNetConnection::CloseAndRelease() {
     Close();
+    StopSender();
     ReleaseSocket();
 }
 
@@ -277,6 +353,7 @@ void CNetConnection::ConnectPass(CMyThread& thread) {
             ReceiveLoop();
             Close();
         }
+        StopSender();
         ReleaseSocket();
     }
     if (Host() == kSlowHost) {
@@ -337,6 +414,7 @@ int CNetConnection::Connect(int port, CMyThread& thread) {
         m_State.store(0);
         return error;
     }
+    StartSender(FromHandle(handle));
     Post(NET_CONNECTED);
     m_EventCode.store(NET_CONNECTED);
     HandOver();

@@ -60,6 +60,14 @@ inline long SendSome(Handle h, const char* bytes, std::size_t n) {
 inline long ReceiveSome(Handle h, char* into, std::size_t capacity) {
     return ::recv(h, into, static_cast<int>(capacity), 0);
 }
+// Sends what the socket takes now, without waiting; callers wait for room with PollOne. (A
+// socket that polled writable takes at least part of the bytes.)
+inline long SendSomeNow(Handle h, const char* bytes, std::size_t n) {
+    return SendSome(h, bytes, n < 65536 ? n : 65536);
+}
+inline bool WouldBlock(int error) {
+    return error == WSAEWOULDBLOCK;
+}
 inline Handle OpenStream() {
     return ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
 }
@@ -100,6 +108,13 @@ inline long SendSome(Handle h, const char* bytes, std::size_t n) {
 }
 inline long ReceiveSome(Handle h, char* into, std::size_t capacity) {
     return static_cast<long>(::recv(h, into, capacity, 0));
+}
+// Sends what the socket takes now, without waiting; callers wait for room with PollOne.
+inline long SendSomeNow(Handle h, const char* bytes, std::size_t n) {
+    return static_cast<long>(::send(h, bytes, n, kSendFlags | MSG_DONTWAIT));
+}
+inline bool WouldBlock(int error) {
+    return error == EAGAIN || error == EWOULDBLOCK;
 }
 inline Handle OpenStream() {
 #ifdef SOCK_CLOEXEC

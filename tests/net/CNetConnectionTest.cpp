@@ -224,6 +224,34 @@ TEST(CNetConnection, HandsOverWholeMessagesWhateverTheSegments) {
     EXPECT_EQ(received, (std::vector<std::string>{states, identity, identity}));
 }
 
+// Sending never waits for the network: messages are queued and go out whole, in order; one
+// that cannot go out in time closes the connection instead of blocking its caller.
+TEST(CNetConnection, SendsAreQueuedInOrderAndAStuckSendClosesTheConnection) {
+    LoopbackServer server;
+    ASSERT_TRUE(server.ok());
+    Station station;
+    NetTimings timings = FastTimings();
+    timings.sendLimitMs = 300;
+    station.connection->SetTimings(timings);
+    ConnectTo(station, server);
+    std::string expected;
+    for (int i = 0; i < 50; ++i) {
+        const std::string message = ComposeCommand(129, "[n:" + std::to_string(i) + "]");
+        ASSERT_TRUE(station.connection->SendText(message));
+        expected += message;
+    }
+    EXPECT_EQ(server.Read(expected.size()), expected);
+
+    // The server stops reading: a message far larger than the socket buffers is taken at once,
+    // and the connection gives up on it.
+    const std::string huge = ComposeBinaryCommand(148, "", std::string(64 << 20, 'x'));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(station.connection->Transmit(huge));
+    EXPECT_LT(MillisecondsSince(start), 1000) << "the caller never waits for the network";
+    ASSERT_TRUE(station.log.WaitFor(true, NET_DISCONNECTED));
+    EXPECT_FALSE(station.connection->SendText(ComposeCommand(131, ""))) << "closed";
+}
+
 TEST(CNetConnection, CloseFromAnotherThreadEndsReceiveAndPostsOneDisconnect) {
     LoopbackServer server;
     ASSERT_TRUE(server.ok());
