@@ -1,6 +1,8 @@
 // Message reassembly against handing over whole blocks, on a recorded session fed to a dispatcher
 // that only finds each message's command number. Both paths copy every received byte once into
 // their receive space, as the kernel does; the assembler's goal is at least 0.9 of whole blocks.
+// The session is cut at uniformly random points (what a receiver that falls behind sees) and,
+// as a second case, into 1448-byte segments (a receiver that keeps up with an Ethernet LAN).
 
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -53,7 +55,10 @@ struct Session {
     std::string stream;
     std::vector<std::size_t> wholeBlocks;  // one message per receive, as a gap-sending server
     std::vector<std::size_t> randomCuts;   // what a LAN makes of it
+    std::vector<std::size_t> segments;     // one full TCP segment per receive
 };
+
+constexpr std::size_t kSegment = 1448;
 
 const Session& TheSession() {
     static const Session session = [] {
@@ -67,6 +72,11 @@ const Session& TheSession() {
         for (std::size_t left = s.stream.size(); left > 0;) {
             const std::size_t n = std::min(cut(random), left);
             s.randomCuts.push_back(n);
+            left -= n;
+        }
+        for (std::size_t left = s.stream.size(); left > 0;) {
+            const std::size_t n = std::min(kSegment, left);
+            s.segments.push_back(n);
             left -= n;
         }
         return s;
@@ -96,14 +106,15 @@ std::uint64_t WholeBlocks(const Session& s, std::string& receiveBuffer) {
     return dispatch.numbers;
 }
 
-std::uint64_t Reassembled(const Session& s, MessageAssembler& assembler) {
+std::uint64_t Reassembled(const Session& s, const std::vector<std::size_t>& cuts,
+                          MessageAssembler& assembler) {
     NoOpDispatcher dispatch;
     const MessageAssembler::Sink sink = [&](std::string_view message, std::uint64_t) {
         dispatch(message);
     };
     assembler.Reset();
     std::size_t at = 0;
-    for (const std::size_t n : s.randomCuts) {
+    for (const std::size_t n : cuts) {
         char* space = assembler.PrepareReceive(MessageAssembler::kMaxMessage);
         std::memcpy(space, s.stream.data() + at, n);
         assembler.CommitReceive(n, at, sink);
@@ -132,15 +143,17 @@ void BM_Reassembled(benchmark::State& state) {
     const Session& s = TheSession();
     MessageAssembler assembler;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Reassembled(s, assembler));
+        benchmark::DoNotOptimize(Reassembled(s, s.randomCuts, assembler));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.stream.size()));
 }
 
 // Both paths alternating every iteration, so the machine's load hits both alike; "ratio" is the
-// reassembling path's throughput over the whole-block path's, by thread CPU time.
+// reassembling path's throughput over the whole-block path's, by thread CPU time. The argument
+// is the segment size of the reassembled path's receives, 0 for random cuts.
 void BM_SideBySide(benchmark::State& state) {
     const Session& s = TheSession();
+    const std::vector<std::size_t>& cuts = state.range(0) == 0 ? s.randomCuts : s.segments;
     std::string buffer(MessageAssembler::kMaxMessage, '\0');
     MessageAssembler assembler;
     std::uint64_t wholeNs = 0;
@@ -149,7 +162,7 @@ void BM_SideBySide(benchmark::State& state) {
         const std::uint64_t t0 = CpuNs();
         const std::uint64_t a = WholeBlocks(s, buffer);
         const std::uint64_t t1 = CpuNs();
-        const std::uint64_t b = Reassembled(s, assembler);
+        const std::uint64_t b = Reassembled(s, cuts, assembler);
         const std::uint64_t t2 = CpuNs();
         if (a != b) {
             state.SkipWithError("the two paths saw different messages");
@@ -165,7 +178,7 @@ void BM_SideBySide(benchmark::State& state) {
 
 BENCHMARK(BM_WholeBlocks)->MinTime(0.5);
 BENCHMARK(BM_Reassembled)->MinTime(0.5);
-BENCHMARK(BM_SideBySide)->MinTime(1.0);
+BENCHMARK(BM_SideBySide)->ArgName("segment")->Arg(0)->Arg(kSegment)->MinTime(1.0);
 
 }  // namespace
 

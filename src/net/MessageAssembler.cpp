@@ -35,6 +35,7 @@ std::size_t MessageAssembler::Reset(Framing framing) {
     skipPayload_ = 0;
     skipTrailer_ = false;
     broken_ = false;
+    awaitedPending_ = 0;
     return dropped;
 }
 
@@ -89,6 +90,7 @@ bool MessageAssembler::FlushIfQuiet(std::uint64_t now, std::uint64_t quietMs, co
     // have taken it; an unfinished trailer of a skipped message and a partial "Cmd:" are no
     // message at all.
     skipTrailer_ = false;
+    awaitedPending_ = 0;
     window_ = Stored();
     bool emitted = false;
     if (framing_ == Framing::BareTags || window_.starts_with(kCommandMark)) {
@@ -113,6 +115,10 @@ void MessageAssembler::NoteArrival(std::uint64_t tick) {
 }
 
 bool MessageAssembler::DrainStored(const Sink& sink) {
+    if (Pending() < awaitedPending_) {
+        return true;
+    }
+    awaitedPending_ = 0;
     window_ = Stored();
     DrainWindow(sink);
     begin_ = end_ - window_.size();
@@ -188,7 +194,11 @@ bool MessageAssembler::DrainCommand(const Sink& sink) {
         }
         const std::uint64_t length = frame.payloadStart + frame.payloadSize;
         if (length <= kMaxMessage || window_.size() < kMaxMessage) {
-            return false;  // the payload is still arriving, and its end is known
+            // The payload is still arriving, and its end is known: nothing changes before the
+            // message is whole or has reached the size limit.
+            awaitedPending_ =
+                static_cast<std::size_t>(std::min<std::uint64_t>(length, kMaxMessage));
+            return false;
         }
         // Too long for one message: the head goes to the dispatcher, the rest is skipped
         // without ever being searched for a "Cmd:".
@@ -259,6 +269,9 @@ bool MessageAssembler::WaitsForQuiet() const {
     }
     if (skipTrailer_ || !pending.starts_with(kCommandMark)) {
         return true;
+    }
+    if (pending.size() < awaitedPending_) {
+        return false;  // a binary payload still arriving, as framing it again would tell
     }
     const MessageFrame frame = FrameMessage(pending);
     // A binary payload still arriving has a known end: it is waited for, however slow.

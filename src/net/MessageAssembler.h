@@ -106,6 +106,11 @@ private:
     std::uint64_t skipPayload_ = 0;
     bool skipTrailer_ = false;
     bool broken_ = false;
+    // The pending binary message has announced its length: until this many bytes are pending it
+    // cannot end, so receives in between are not framed again (0: nothing is awaited). Framing
+    // costs about as much per call as a dispatcher's look at the message, and a payload cut
+    // into 1448-byte segments would otherwise be framed once per segment.
+    std::size_t awaitedPending_ = 0;
 };
 
 }  // namespace velmora::net
