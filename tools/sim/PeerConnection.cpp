@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <algorithm>
 
 #ifdef __linux__
 #include <linux/sockios.h>
@@ -18,8 +19,8 @@ constexpr int kSendBufferBytes = 256 * 1024;
 
 }  // namespace
 
-PeerConnection::PeerConnection(QTcpSocket* socket, int gapMs, QObject* parent)
-    : QObject(parent), socket_(socket), gapMs_(gapMs) {
+PeerConnection::PeerConnection(QTcpSocket* socket, SendPacing pacing, QObject* parent)
+    : QObject(parent), socket_(socket), pacing_(pacing) {
     socket_->setParent(this);
     // No Nagle delay, and room for a whole message so that it goes out in one send.
     socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -51,6 +52,19 @@ void PeerConnection::Send(std::string message, int holdMs) {
         return;
     }
     queue_.push_back({std::move(message), holdMs});
+    if (!pacing_.coalesce) {
+        Pump();
+        return;
+    }
+    // What the caller queues in this turn of the event loop goes out together.
+    if (!pumpQueued_) {
+        pumpQueued_ = true;
+        QMetaObject::invokeMethod(this, &PeerConnection::QueuedPump, Qt::QueuedConnection);
+    }
+}
+
+void PeerConnection::QueuedPump() {
+    pumpQueued_ = false;
     Pump();
 }
 
@@ -59,21 +73,62 @@ void PeerConnection::Abort() {
 }
 
 void PeerConnection::Pump() {
-    if (busy_ || queue_.empty() || closed_ || socket_->state() != QAbstractSocket::ConnectedState) {
+    if (phase_ != Phase::Idle || queue_.empty() || closed_ ||
+        socket_->state() != QAbstractSocket::ConnectedState) {
         return;
     }
-    Outgoing next = std::move(queue_.front());
-    queue_.pop_front();
-    busy_ = true;
-    holdMs_ = next.holdMs;
-    socket_->write(next.bytes.data(), static_cast<qint64>(next.bytes.size()));
+    writing_.clear();
+    written_ = 0;
+    holdMs_ = 0;
+    if (pacing_.coalesce) {
+        for (Outgoing& next : queue_) {
+            writing_ += next.bytes;
+        }
+        queue_.clear();
+    } else {
+        writing_ = std::move(queue_.front().bytes);
+        holdMs_ = queue_.front().holdMs;
+        queue_.pop_front();
+    }
+    WritePiece();
+}
+
+void PeerConnection::WritePiece() {
+    std::size_t length = writing_.size() - written_;
+    if (pacing_.segmentBytes > 0) {
+        length = std::min(length, static_cast<std::size_t>(pacing_.segmentBytes));
+    }
+    phase_ = Phase::Writing;
+    socket_->write(writing_.data() + written_, static_cast<qint64>(length));
+    written_ += length;
+    // Out now, in its own send, not joined with the next piece in Qt's buffer. The flush may
+    // report the bytes written before it returns.
+    socket_->flush();
+    if (phase_ == Phase::Writing && socket_->bytesToWrite() == 0) {
+        PieceWritten();
+    }
 }
 
 void PeerConnection::OnBytesWritten() {
-    if (!busy_ || draining_ || timer_.isActive() || socket_->bytesToWrite() > 0) {
+    if (phase_ == Phase::Writing && socket_->bytesToWrite() == 0) {
+        PieceWritten();
+    }
+}
+
+void PeerConnection::PieceWritten() {
+    if (written_ < writing_.size()) {
+        phase_ = Phase::PieceGap;
+        timer_.start(pacing_.segmentGapMs);
         return;
     }
-    draining_ = true;
+    writing_.clear();
+    if (pacing_.coalesce) {
+        // Nothing waits: what was queued meanwhile goes out next, in one write again.
+        phase_ = Phase::Idle;
+        timer_.start(0);
+        return;
+    }
+    phase_ = Phase::Draining;
     drainChecks_ = 0;
     OnTimer();
 }
@@ -92,17 +147,28 @@ void PeerConnection::OnTimer() {
     if (closed_) {
         return;
     }
-    if (draining_) {
-        if (!KernelQueueEmpty() && ++drainChecks_ < kMaxDrainChecks) {
-            timer_.start(kDrainPollMs);
+    switch (phase_) {
+        case Phase::PieceGap:
+            WritePiece();
             return;
-        }
-        draining_ = false;
-        timer_.start(gapMs_ + holdMs_);
-        return;
+        case Phase::Draining:
+            if (!KernelQueueEmpty() && ++drainChecks_ < kMaxDrainChecks) {
+                timer_.start(kDrainPollMs);
+                return;
+            }
+            phase_ = Phase::Gap;
+            timer_.start(pacing_.gapMs + holdMs_);
+            return;
+        case Phase::Gap:
+            phase_ = Phase::Idle;
+            Pump();
+            return;
+        case Phase::Idle:
+            Pump();
+            return;
+        case Phase::Writing:
+            return;
     }
-    busy_ = false;
-    Pump();
 }
 
 void PeerConnection::OnReadyRead() {

@@ -7,23 +7,38 @@
 #include <functional>
 #include <string>
 
-#include "sim/MessageSplitter.h"
+#include "net/MessageSplitter.h"
 
 class QTcpSocket;
 
 namespace velmora::sim {
 
-// One accepted connection: splits what arrives into messages and sends queued messages one at a
-// time.
+using net::IncomingMessage;
+using net::MessageSplitter;
+
+// How a connection's sends reach the network.
+struct SendPacing {
+    int gapMs = 30;         // after each message, once the socket has passed it on
+    int segmentBytes = 0;   // > 0: each write goes out in pieces of this many bytes
+    int segmentGapMs = 0;   // between those pieces
+    bool coalesce = false;  // every queued message in one write, without gaps or holds
+};
+
+// One accepted connection: splits what arrives into messages and sends queued messages.
 //
-// The panel does not reassemble TCP: it handles whatever one receive call returns as one
-// message. Two messages that reach its socket buffer together would arrive as one block, and
-// the second would be lost. So a message is written on its own, and the next one waits until
-// this one has left the socket (Qt's buffer, then the kernel's send queue) and then for a gap
-// in which the panel can read it.
+// By default a message is written on its own, and the next one waits until this one has left
+// the socket (Qt's buffer, then the kernel's send queue) and then for a gap in which the panel
+// can read it. That is for a panel that does not reassemble TCP and handles whatever one
+// receive call returns as one message: two messages that reach its socket buffer together
+// arrive as one block, and it loses the second.
+//
+// A panel that reassembles needs none of this, and a real server and network do not offer it:
+// with `coalesce` whatever is queued goes out in one write and nothing waits; with
+// `segmentBytes` each write is cut into pieces, each its own send, as the network cuts a stream
+// into segments. Both make the panel meet the stream as it is.
 class PeerConnection : public QObject {
 public:
-    PeerConnection(QTcpSocket* socket, int gapMs, QObject* parent = nullptr);
+    PeerConnection(QTcpSocket* socket, SendPacing pacing, QObject* parent = nullptr);
     ~PeerConnection() override;
 
     std::function<void(const IncomingMessage&)> onMessage;
@@ -32,19 +47,29 @@ public:
     std::function<void(const std::string&)> onBroken;
 
     // Queues a message; `holdMs` more is waited after it (for messages the panel answers by
-    // pausing its reading).
+    // pausing its reading; not with coalescing, where nothing waits).
     void Send(std::string message, int holdMs = 0);
     void Abort();
     QString Peer() const { return peer_; }
-    bool Idle() const { return !busy_ && queue_.empty(); }
+    bool Idle() const { return phase_ == Phase::Idle && queue_.empty(); }
 
 private:
     struct Outgoing {
         std::string bytes;
         int holdMs = 0;
     };
+    enum class Phase {
+        Idle,
+        Writing,   // a piece is in Qt's buffer
+        PieceGap,  // between the pieces of one write
+        Draining,  // the write is out of Qt's buffer; waiting for the kernel's send queue
+        Gap,       // after a message: the packet gap and its hold
+    };
 
     void Pump();
+    void QueuedPump();
+    void WritePiece();
+    void PieceWritten();
     void OnReadyRead();
     void OnBytesWritten();
     void OnTimer();
@@ -55,10 +80,12 @@ private:
     MessageSplitter splitter_;
     std::deque<Outgoing> queue_;
     QTimer timer_;
-    int gapMs_;
+    SendPacing pacing_;
+    Phase phase_ = Phase::Idle;
+    std::string writing_;  // the write in progress
+    std::size_t written_ = 0;
     int holdMs_ = 0;
-    bool busy_ = false;
-    bool draining_ = false;  // waiting for the kernel's send queue to empty
+    bool pumpQueued_ = false;
     int drainChecks_ = 0;
     bool closed_ = false;
 };

@@ -8,6 +8,9 @@
 namespace velmora::sim {
 namespace {
 
+// A bound that catches typos; a real network's segments are about 1448 bytes.
+constexpr int kMaxSegmentBytes = 1 << 20;
+
 bool ParseInt(const std::string& text, int low, int high, int& out) {
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -23,6 +26,7 @@ bool ParseInt(const std::string& text, int low, int high, int& out) {
 std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args,
                                           std::string& error) {
     SimOptions options;
+    bool segmentGapGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
@@ -33,6 +37,10 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args,
             error = "unexpected argument \"" + arg + "\" (see --help)";
             return std::nullopt;
         }
+        if (arg == "--coalesce") {
+            options.coalesce = true;
+            continue;
+        }
         if (i + 1 >= args.size()) {
             error = arg + " needs a value (see --help)";
             return std::nullopt;
@@ -40,7 +48,8 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args,
         const std::string& value = args[++i];
         auto port = [&](int& out, int low) {
             if (!ParseInt(value, low, 65535, out)) {
-                error = arg + ": \"" + value + "\" is not a port number (0 to 65535)";
+                error = arg + ": \"" + value + "\" is not a port number (" + std::to_string(low) +
+                        " to 65535)";
                 return false;
             }
             return true;
@@ -84,6 +93,23 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args,
                     "--packet-gap: \"" + value + "\" is not a number of milliseconds (0 to 10000)";
                 return std::nullopt;
             }
+        } else if (arg == "--segment") {
+            if (!ParseInt(value, 1, kMaxSegmentBytes, options.segmentBytes)) {
+                error = "--segment: \"" + value + "\" is not a number of bytes (1 to " +
+                        std::to_string(kMaxSegmentBytes) + ")";
+                return std::nullopt;
+            }
+        } else if (arg == "--segment-gap") {
+            if (!ParseInt(value, 0, 10000, options.segmentGapMs)) {
+                error =
+                    "--segment-gap: \"" + value + "\" is not a number of milliseconds (0 to 10000)";
+                return std::nullopt;
+            }
+            segmentGapGiven = true;
+        } else if (arg == "--announce-port") {
+            if (!port(options.announcePort, 1)) {
+                return std::nullopt;
+            }
         } else if (arg == "--heartbeat") {
             if (!ParseInt(value, 0, 600000, options.heartbeatMs)) {
                 error = "--heartbeat: \"" + value + "\" is not a number of milliseconds";
@@ -93,6 +119,10 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args,
             error = "unknown option " + arg + " (see --help)";
             return std::nullopt;
         }
+    }
+    if (segmentGapGiven && options.segmentBytes == 0) {
+        error = "--segment-gap: only with --segment (there is nothing to pause between)";
+        return std::nullopt;
     }
     return options;
 }
@@ -120,6 +150,14 @@ Options:
                          the system); each command line is answered with "ok ..." or "error ..."
   --log FILE             write the log to FILE instead of standard output
   --packet-gap MS        pause after each message sent on the data port (default 30)
+  --segment BYTES        cut every write on the data port into pieces of this many bytes, each
+                         sent on its own, as a network cuts a stream into segments (1448 is
+                         a typical Ethernet segment)
+  --segment-gap MS       pause between those pieces (default 0; needs --segment)
+  --coalesce             send every message queued on a data connection together in one write,
+                         without the packet gap, as a busy server or network joins them
+  --announce-port N      name port N instead of the data port in the discovery answer, for a
+                         relay in front of the data port
   --heartbeat MS         send a message the panel ignores (command 000) on every quiet data
                          connection this often (default 2000; 0 = never): the panel closes a
                          data connection that has been silent for over 6 seconds
@@ -130,9 +168,11 @@ The first line on standard output is a JSON object with the ports in use:
 Each following log line is one JSON object: "command" (number, text, decoded payload of 129,
 158 and 148), "keepalive", "connected", "disconnected", "sent", "error" and "script" events.
 
-The panel reads one message per receive call, so every message goes out on its own, waits until
-the socket has passed it on, and is followed by the packet gap; a panel file order (127) is
-followed by a longer pause because the panel stops reading for two seconds after it.
+By default every message goes out on its own, waits until the socket has passed it on, and is
+followed by the packet gap; a panel file order (127) is followed by a longer pause because the
+panel stops reading for two seconds after it. That keeps one message per receive call for a
+panel that does not reassemble TCP. A network gives no such promise: --segment, --segment-gap
+and --coalesce cut and join the messages as it may, to check that the panel reassembles them.
 
 )TXT";
     text += ScriptHelpText();

@@ -21,6 +21,12 @@ struct SimOptions {
     std::vector<std::string> sendFiles;  // --file: sent once to each data connection
     std::string logFile;                 // empty: standard output
     int packetGapMs = 30;
+    // How the data port's sends reach the network: a real server's messages are cut into
+    // segments and joined on the way, and a panel that reassembles must not care.
+    int segmentBytes = 0;    // 0: every write whole
+    int segmentGapMs = 0;    // pause between the segments of one write
+    bool coalesce = false;   // queued messages go out together in one write, without gaps
+    int announcePort = 0;    // data port named in the discovery answer; 0: the real one
     int heartbeatMs = 2000;  // 0: never
     bool help = false;
 };

@@ -22,7 +22,8 @@ namespace cmd = net::cmd;
 constexpr const char* kDiscovery = "discovery";
 constexpr const char* kData = "data";
 // After a panel file order the panel waits two seconds before it reads again; what is sent in
-// that time would pile up and reach it as one block.
+// that time piles up and would reach a panel that does not reassemble as one block. (With
+// --coalesce nothing waits: that is for a panel that reassembles.)
 constexpr int kPanelFileHoldMs = 2500;
 
 QHostAddress BindAddress(const std::string& text) {
@@ -171,7 +172,16 @@ int Simulator::DataPort() const {
 }
 
 PeerConnection* Simulator::Adopt(QTcpSocket* socket, const char* port) {
-    auto* peer = new PeerConnection(socket, options_.packetGapMs, this);
+    SendPacing pacing;
+    pacing.gapMs = options_.packetGapMs;
+    // The discovery answer is one short message; the network's cuts and joins are tried on the
+    // data port.
+    if (port == kData) {
+        pacing.segmentBytes = options_.segmentBytes;
+        pacing.segmentGapMs = options_.segmentGapMs;
+        pacing.coalesce = options_.coalesce;
+    }
+    auto* peer = new PeerConnection(socket, pacing, this);
     peers_.push_back(peer);
     log_.Event("connected", QJsonObject{{"port", port}, {"peer", peer->Peer()}});
     peer->onClosed = [this, peer, port] {
@@ -214,7 +224,8 @@ void Simulator::Send(PeerConnection* peer, const std::string& bytes, const char*
 void Simulator::OnDiscoveryMessage(PeerConnection* peer, const IncomingMessage& message) {
     log_.Received(kDiscovery, peer->Peer(), message);
     if (message.kind == IncomingMessage::Kind::Command && message.number == cmd::kAnnounce) {
-        Send(peer, DiscoveryReply(DataPort(), options_.shareFolder), kDiscovery);
+        const int announced = options_.announcePort > 0 ? options_.announcePort : DataPort();
+        Send(peer, DiscoveryReply(announced, options_.shareFolder), kDiscovery);
     }
 }
 
