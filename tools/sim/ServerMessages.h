@@ -11,9 +11,9 @@ namespace velmora::sim {
 
 // Messages of the server's side of the conversation, composed with the project's framing.
 //
-// The panel does not reassemble TCP: each receive call (at most 34000 bytes) is handled as one
-// message. Every message built here therefore fits in one block, and anything larger travels as
-// numbered packets that each fit.
+// The panel dispatches at most 34000 bytes of one message (longer ones are cut there), as a
+// server's receiver of that size would: every message built here fits, and anything larger
+// travels as numbered packets that each fit.
 inline constexpr std::size_t kMaxMessage = 34000;
 
 // Discovery-port answer to the station's announcement: bare tags, no command framing.
