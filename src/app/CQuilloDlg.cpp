@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QThread>
 #include <filesystem>
+#include <iostream>
 
 #include "app/ConnectionLink.h"
 #include "app/FixedPaths.h"
@@ -71,8 +72,9 @@ CQuilloDlg::~CQuilloDlg() {
     // Whatever the settings said, the task bar is back once the program ends.
     TaskBar::Show(true);
     m_PanelRefresher.Stop();
+    // Refuses every later sound too, so the worker's join below returns promptly.
     if (m_SoundPlayer) {
-        m_SoundPlayer->Stop();
+        m_SoundPlayer->Shutdown();
     }
     m_SoundWorker.Stop();
     // The connection goes before what its threads call into.
@@ -126,12 +128,6 @@ void CQuilloDlg::OnInitDialog() {
 
     m_SpeechRelay = std::make_unique<SpeechRelay>(PathMap::ToNative(paths::kSpeechToText));
     m_SoundPlayer = std::make_unique<audio::SoundPlayer>();
-    // The reader's messages come from the player's thread; the box opens on this one and
-    // blocks nobody.
-    m_SoundPlayer->SetMessageHandler([this](const std::string& message) {
-        QMetaObject::invokeMethod(
-            this, [this, message] { ShowMessage(message); }, Qt::QueuedConnection);
-    });
 
     CreatePanelControl();
     StartTimers();
@@ -255,13 +251,10 @@ int CQuilloDlg::OnNetEvent(int code, net::CNetConnection& connection) {
         case net::NET_CONNECTED:
             m_Commands->OnConnected(connection, connection.Port());
             break;
-        case net::NET_RECEIVED: {
-            std::string block;
-            if (connection.TakeReceivedBlock(block)) {
-                m_Commands->OnReceived(connection, connection.Port(), block);
-            }
+        case net::NET_RECEIVED:
+            // Read where it lies: the message is only valid during this call.
+            m_Commands->OnReceived(connection, connection.Port(), connection.ReceivedMessage());
             break;
-        }
         default:  // NET_DISCONNECTED: reconnecting is the watchdog's
             break;
     }
@@ -345,7 +338,6 @@ void CQuilloDlg::LayoutPanel() {
     if (m_PanelCtrl == nullptr) {
         return;
     }
-    std::lock_guard lock(m_PanelCtrl->CommandLock());
     m_PanelCtrl->setGeometry(rect());
     m_PanelEvents->SetVideoState(1);
 }
@@ -372,8 +364,12 @@ void CQuilloDlg::SoundPass() {
     if (path.empty()) {
         return;
     }
-    // A sound that cannot be played is dropped like one that played: never retried.
-    m_SoundPlayer->PlayFileSync(PathMap::ToNative(path));
+    // A sound that cannot be played is dropped like one that played: never retried. It is only
+    // logged: a window per failure would pile up and hold the touch panel.
+    std::string failure;
+    if (!m_SoundPlayer->PlayFileSync(PathMap::ToNative(path), &failure) && !failure.empty()) {
+        std::cerr << "velmora-panel: sound " << path << " not played: " << failure << "\n";
+    }
     m_Commands->TakeSoundPath();
 }
 
@@ -381,21 +377,20 @@ void CQuilloDlg::RefreshPass() {
     if (const auto record = m_PanelEvents->TakeValueRecord()) {
         m_PanelEvents->SendValueRecord(*record);
     }
+    QMetaObject::invokeMethod(this, &CQuilloDlg::MoveRunningValues, Qt::QueuedConnection);
+}
+
+void CQuilloDlg::MoveRunningValues() {
     const std::uint64_t now = TickMs();
-    // The item lock comes before the widget lock, as everywhere in the panel control.
-    const std::vector<RunningValue> runningValues = m_PanelCtrl->RunningValues();
-    {
-        std::lock_guard lock(m_PanelCtrl->WidgetLock());
-        for (const RunningValue& running : runningValues) {
-            const std::uint64_t age = now - running.stamp;
-            CPngSliderCtrl* widget = m_PanelCtrl->WidgetOf(running.id);
-            if (widget == nullptr || age > 4499) {
-                continue;
-            }
-            const double v = running.baseValue + static_cast<double>(age);
-            if (v > 0) {
-                widget->SetValue(v);
-            }
+    for (const RunningValue& running : m_PanelCtrl->RunningValues()) {
+        const std::uint64_t age = now - running.stamp;
+        CPngSliderCtrl* widget = m_PanelCtrl->WidgetOf(running.id);
+        if (widget == nullptr || age > 4499) {
+            continue;
+        }
+        const double v = running.baseValue + static_cast<double>(age);
+        if (v > 0) {
+            widget->SetValue(v);
         }
     }
     m_PanelCtrl->Invalidate();
@@ -409,6 +404,16 @@ void CQuilloDlg::StartTimers() {
 }
 
 void CQuilloDlg::CreateVideoDialog() {}
+
+void CQuilloDlg::RunOnWindowThread(std::function<void()> task) {
+    // Posted events to one object are delivered in the order they were posted, also inside a
+    // menu's or a dialog's nested event loop.
+    QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+}
+
+void CQuilloDlg::PauseReceiving(int ms) {
+    m_Connection->PauseReceiving(ms);
+}
 
 void CQuilloDlg::StartTimer(int id, int periodMs) {
     m_Timers->SetTimer(id, periodMs);
@@ -451,19 +456,13 @@ void CQuilloDlg::StartRecord() {}
 void CQuilloDlg::StopRecord() {}
 void CQuilloDlg::SetRecordingFile(const std::string& /*windowsPath*/) {}
 
-void CQuilloDlg::ShowMessage(const std::string& text) {
-    auto* box = new QMessageBox(QMessageBox::NoIcon, windowTitle(), QString::fromStdString(text),
-                                QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setObjectName(QStringLiteral("velmoraMessage"));
-    box->open();
-}
-
 void CQuilloDlg::ImageFileWritten(const std::string& nativePath) {
-    ImageCache::Shared().Forget(nativePath);
-    if (m_PanelCtrl != nullptr) {
-        m_PanelCtrl->Invalidate();
-    }
+    RunOnWindowThread([this, nativePath] {
+        ImageCache::Shared().Forget(nativePath);
+        if (m_PanelCtrl != nullptr) {
+            m_PanelCtrl->Invalidate();
+        }
+    });
 }
 
 std::string CQuilloDlg::PanelName() const {

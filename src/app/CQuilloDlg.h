@@ -37,6 +37,26 @@ struct DialogConfig {
 
 // The main window: it owns the settings and every long-lived part of the program, and routes
 // events between them. The work itself lives in the parts it owns.
+//
+// Threads, and what each may touch:
+// - The window thread runs every window, widget, timer and painting, the panel control and
+//   the panel model, and the control events (PanelEvents). It never waits for the network: its
+//   sends are queued by the connection, and no lock is held across a nested event loop (menus,
+//   dialogs), a send, a file read, an image decode or a sleep.
+// - The connection's loop thread receives, reassembles and parses the server's messages
+//   (ServerCommands). It keeps what it received in ServerCommands' own state and hands every
+//   change of the panel to the window thread as a value (RunOnWindowThread), in arrival order;
+//   it never touches a widget and never waits for the window thread. The connection's send
+//   thread only drains the send queue.
+// - The panel refresher sends the value record PanelEvents leaves for it and asks the window
+//   thread to move running values; the sound worker plays sounds. Neither touches a widget.
+// Stopping a thread (Open on a watchdog tick, destruction) joins it from the window thread;
+// that is safe because no thread ever waits for the window thread.
+//
+// Locks, each held only for a few field copies and never while taking another, except where
+// noted: m_SettingsMutex (the settings); ServerCommands' state lock; the panel model lock
+// (window thread only since the loop thread hands descriptions over; kept for the model's
+// readers' sake); PanelEvents' record and video locks; the connection's own locks (its header).
 class CQuilloDlg : public QDialog,
                    private ServerCommandHost,
                    private HandshakeHost,
@@ -63,7 +83,7 @@ public:
     const net::CMyThread& SoundWorker() const { return m_SoundWorker; }
     const net::CMyThread& PanelRefresher() const { return m_PanelRefresher; }
 
-    // Places the panel control over the whole client area, under the panel's command lock.
+    // Places the panel control over the whole client area.
     void LayoutPanel();
     WindowModes& Modes() { return *m_WindowModes; }
     const WindowRect& CurrentRect() const { return m_CurrentRect; }
@@ -90,6 +110,8 @@ protected:
 
 private:
     // ServerCommandHost: called on the connection's thread.
+    void RunOnWindowThread(std::function<void()> task) override;
+    void PauseReceiving(int ms) override;
     void StartTimer(int id, int periodMs) override;
     void WakeSoundWorker() override;
     bool SchedulerWindowExists() const override;
@@ -118,9 +140,9 @@ private:
     // Worker passes.
     void SoundPass();
     void RefreshPass();
+    // Window thread: the running values the refresher keeps moving.
+    void MoveRunningValues();
     void StartWorkers();
-    // A message box with an OK button that does not hold up the window's events.
-    void ShowMessage(const std::string& text);
 
     void OnInitDialog();
     void ApplyWindowFrame();

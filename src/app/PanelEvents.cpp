@@ -49,8 +49,24 @@ PanelEvents::PanelEvents(PanelEventsHost& host, CPlexaCtrl& panel, const panel::
 }
 
 void PanelEvents::OnPanelEvent(int code, std::intptr_t lParam) {
-    std::lock_guard lock(m_Panel.CommandLock());
-    auto* widget = reinterpret_cast<CPngSliderCtrl*>(lParam);
+    // Widget codes name the widget by its key: a press that loaded another page must not have
+    // its queued release credited to the widget object that now serves the new page.
+    CPngSliderCtrl* widget = nullptr;
+    switch (code) {
+        case kPanelPress:
+        case kPanelRelease:
+        case kPanelValueChanged:
+        case kPadMoved:
+        case kPanelTextState:
+        case kPanelPictureState:
+            widget = m_Panel.WidgetFor(UnpackWidgetKey(lParam));
+            if (widget == nullptr) {
+                return;
+            }
+            break;
+        default:
+            break;
+    }
     switch (code) {
         case kPanelPress:
             OnPress(widget);
@@ -85,11 +101,7 @@ std::optional<panel::WidgetItem> PanelEvents::ItemOf(const CPngSliderCtrl* widge
     if (widget == nullptr) {
         return std::nullopt;
     }
-    int id = -1;
-    {
-        std::lock_guard lock(m_Panel.WidgetLock());
-        id = widget->hostedId;
-    }
+    const int id = widget->hostedId;
     if (id < 0) {
         return std::nullopt;
     }
@@ -116,13 +128,8 @@ void PanelEvents::OnPress(CPngSliderCtrl* widget) {
     if (widget == nullptr) {
         return;
     }
-    int kind = 0;
-    bool autoRepeat = false;
-    {
-        std::lock_guard lock(m_Panel.WidgetLock());
-        kind = widget->kind;
-        autoRepeat = widget->autoRepeat;
-    }
+    const int kind = widget->kind;
+    const bool autoRepeat = widget->autoRepeat;
     if (kind != kTextEntryKind) {
         m_Host.HideKeyboard();
     }
@@ -138,16 +145,11 @@ void PanelEvents::OnPress(CPngSliderCtrl* widget) {
     if (item->itemKind == kTextEntryItem) {
         m_Host.OpenKeyboard(*item, item->itemId);
     } else {
-        double value = 0.0;
-        {
-            std::lock_guard lock(m_Panel.WidgetLock());
-            if (!actionText.empty()) {
-                widget->SetValue(0.0);
-                widget->fadeLevel = 0.0;
-            }
-            value = widget->Value();
+        if (!actionText.empty()) {
+            widget->SetValue(0.0);
+            widget->fadeLevel = 0.0;
         }
-        SendValueRecord(RecordFor(*item, value));
+        SendValueRecord(RecordFor(*item, widget->Value()));
     }
     if (!actionText.empty()) {
         RunPageAction(*item);
@@ -156,12 +158,9 @@ void PanelEvents::OnPress(CPngSliderCtrl* widget) {
 
 void PanelEvents::RunPageAction(const panel::WidgetItem& pressed) {
     const std::string& actionText = panel::ActionText(pressed);
-    {
-        std::lock_guard lock(m_Panel.WidgetLock());
-        for (int id : m_ReshowIds) {
-            if (CPngSliderCtrl* hidden = m_Panel.WidgetOf(id)) {
-                hidden->visible = true;
-            }
+    for (int id : m_ReshowIds) {
+        if (CPngSliderCtrl* hidden = m_Panel.WidgetOf(id)) {
+            hidden->visible = true;
         }
     }
     m_ReshowIds.clear();
@@ -231,11 +230,7 @@ void PanelEvents::OnRelease(CPngSliderCtrl* widget) {
     if (widget == nullptr) {
         return;
     }
-    int kind = 0;
-    {
-        std::lock_guard lock(m_Panel.WidgetLock());
-        kind = widget->kind;
-    }
+    const int kind = widget->kind;
     const std::optional<panel::WidgetItem> item = ItemOf(widget);
     if (kind == kPolarPadKind || !item) {
         return;
@@ -246,12 +241,9 @@ void PanelEvents::OnRelease(CPngSliderCtrl* widget) {
             if (other.itemId == item->itemId || panel::Group(other) != group) {
                 continue;
             }
-            {
-                std::lock_guard lock(m_Panel.WidgetLock());
-                if (CPngSliderCtrl* member = m_Panel.WidgetOf(other.itemId)) {
-                    member->SetValue(0.0);
-                    member->fadeLevel = 0.0;
-                }
+            if (CPngSliderCtrl* member = m_Panel.WidgetOf(other.itemId)) {
+                member->SetValue(0.0);
+                member->fadeLevel = 0.0;
             }
             m_Host.ResetItemStateX(other.name);
         }
@@ -264,7 +256,6 @@ void PanelEvents::OnRelease(CPngSliderCtrl* widget) {
     m_PendingPressId = item->itemId;
     m_Host.StartTimer(kReleasedValueTimer, 100);
     if (kind == kPushButtonKind) {
-        std::lock_guard lock(m_Panel.WidgetLock());
         widget->SetValue(0.0);
     }
 }
@@ -280,11 +271,8 @@ void PanelEvents::OnReleasedValueTimer() {
         return;
     }
     double value = 0.0;
-    {
-        std::lock_guard lock(m_Panel.WidgetLock());
-        if (const CPngSliderCtrl* widget = m_Panel.WidgetOf(id)) {
-            value = widget->Value();
-        }
+    if (const CPngSliderCtrl* widget = m_Panel.WidgetOf(id)) {
+        value = widget->Value();
     }
     SendValueRecord(RecordFor(*item, value));
 }
@@ -296,7 +284,6 @@ void PanelEvents::OnValueChanged(CPngSliderCtrl* widget) {
     }
     net::ControlValueRecord record = RecordFor(*item, 0.0);
     {
-        std::lock_guard lock(m_Panel.WidgetLock());
         if (widget->kind == kPolarPadKind) {
             record.value = static_cast<float>(100.0 - Clamp100(widget->padY));
             record.y = static_cast<float>(100.0 - Clamp100(widget->padX));
@@ -318,7 +305,6 @@ void PanelEvents::OnPadMoved(CPngSliderCtrl* widget) {
     if (!item) {
         return;
     }
-    std::lock_guard lock(m_Panel.WidgetLock());
     if (widget->kind != kPolarPadKind) {
         return;
     }
@@ -339,7 +325,6 @@ std::optional<net::ControlValueRecord> PanelEvents::TakeValueRecord() {
 }
 
 void PanelEvents::Hide(CPngSliderCtrl* widget) {
-    std::lock_guard lock(m_Panel.WidgetLock());
     widget->visible = false;
     if (widget->hostedId >= 0) {
         m_ReshowIds.push_back(widget->hostedId);
@@ -350,12 +335,7 @@ void PanelEvents::OnTextEntry(CPngSliderCtrl* widget) {
     if (widget == nullptr) {
         return;
     }
-    std::string caption;
-    {
-        std::lock_guard lock(m_Panel.WidgetLock());
-        caption = widget->caption;
-    }
-    std::string text = net::GetTagText(caption, "S_Text-", "-E_Text)");
+    std::string text = net::GetTagText(widget->caption, "S_Text-", "-E_Text)");
     const std::size_t dot = text.find('.');
     if (dot != std::string::npos && dot >= 1) {
         const std::optional<panel::WidgetItem> item = ItemOf(widget);
@@ -405,7 +385,6 @@ void PanelEvents::OnRightPress(std::intptr_t itemId) {
 std::string PanelEvents::PresetText(int buttonId) const {
     std::string preset;
     const std::vector<panel::WidgetItem> items = m_Panel.Items();
-    std::lock_guard lock(m_Panel.WidgetLock());
     for (const panel::WidgetItem& item : items) {
         const CPngSliderCtrl* widget =
             item.itemKind == kFaderKind ? m_Panel.WidgetOf(item.itemId) : nullptr;

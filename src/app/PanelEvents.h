@@ -59,7 +59,7 @@ public:
     PanelEvents(PanelEventsHost& host, CPlexaCtrl& panel, const panel::PanelModel& model,
                 panel::PanelModelLock& modelLock);
 
-    // One WM_PANELEVENT; `lParam` is the widget for the widget codes.
+    // One WM_PANELEVENT; `lParam` is the widget's key (PackWidgetKey) for the widget codes.
     void OnPanelEvent(int code, std::intptr_t lParam);
 
     // Timer 7: sends the value of the control released last.

@@ -1,9 +1,16 @@
 #include "app/ServerCommands.h"
 
-#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <thread>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "app/FixedPaths.h"
@@ -31,6 +38,94 @@ std::string ReRootImage(const std::string& path) {
     return std::string(paths::kPanelImageDir) + "\\" + path.substr(path.find_last_of('\\') + 1);
 }
 
+// Reads a panel file the server named into `out`. Only a regular file of at most the transfer
+// cap is read: a device such as /dev/zero would never end, and a FIFO would block the
+// connection's thread in open for good. So the kind is checked before opening (opening some
+// devices does something), the open never waits, and the kind and size are checked again on
+// what was opened. A refused file is as one that cannot be opened; why goes to stderr.
+bool ReadPanelFileBytes(const std::string& nativePath, net::ByteStream& out) {
+    constexpr std::size_t kMax = TransferAssembly::kMaxBytes;
+    const auto refuse = [&nativePath](const std::string& why) {
+        std::cerr << "velmora-panel: panel file " << nativePath << " " << why << "\n";
+        return false;
+    };
+    const auto check = [&](const struct stat& st) {
+        if (!S_ISREG(st.st_mode)) {
+            return refuse("is not a regular file");
+        }
+        if (static_cast<std::uint64_t>(st.st_size) > kMax) {
+            return refuse("is larger than " + std::to_string(kMax) + " bytes");
+        }
+        return true;
+    };
+    struct stat st {};
+    if (::stat(nativePath.c_str(), &st) != 0 || !check(st)) {
+        return false;
+    }
+    const int fd = ::open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = ::fstat(fd, &st) == 0 && check(st);
+    // The file may still grow while it is read: never take more than the cap.
+    std::vector<char> chunk(std::size_t{1} << 16);
+    while (ok) {
+        const ::ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        if (out.size() + static_cast<std::size_t>(n) > kMax) {
+            ok = refuse("is larger than " + std::to_string(kMax) + " bytes");
+            break;
+        }
+        out.Append(chunk.data(), static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return ok;
+}
+
+// Writes `bytes` to a new file in the folder of `target` and renames it over `target` once every
+// byte is written, so that nobody (the panel's own image cache included) ever sees half a file.
+// On any failure the old file stays as it was and the new one is removed.
+bool ReplaceFileWhole(const std::string& target, std::string_view bytes) {
+    static std::atomic<unsigned> sequence{0};
+    const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        temp = (folder / (".velmora-transfer-" + std::to_string(::getpid()) + "-" +
+                          std::to_string(sequence++) + ".part"))
+                   .string();
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = true;
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const ::ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        ok = n > 0;
+        done += ok ? static_cast<std::size_t>(n) : 0;
+    }
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+    }
+    return ok;
+}
+
 }  // namespace
 
 ServerCommands::ServerCommands(ServerCommandHost& host, panel::PanelModel& model,
@@ -38,6 +133,9 @@ ServerCommands::ServerCommands(ServerCommandHost& host, panel::PanelModel& model
     : host_(host), model_(model), modelLock_(modelLock), discoveryPort_(discoveryPort) {}
 
 void ServerCommands::OnConnected(net::CommandChannel& channel, int port) {
+    // Packets of a transfer cut by the last disconnect never join those of this connection.
+    description_.Clear();
+    file_.Clear();
     // On the discovery port the server speaks first.
     if (port != discoveryPort_) {
         net::SendCommand(channel, net::cmd::kGetPanelNames, "Get panels name");
@@ -58,16 +156,11 @@ void ServerCommands::OnReceived(net::CommandChannel& channel, int port, std::str
         return;
     }
     if (number == net::cmd::kPanelFile) {
-        // The wait comes before the lock: the window stays live while the server writes the
-        // file.
-        std::this_thread::sleep_for(std::chrono::milliseconds(panelFileDelayMs_));
+        host_.PauseReceiving(panelFileDelayMs_);
+        LoadPanelFile(net::GetTagText(head, "[Filie:", "]"));
+        return;
     }
-    if (view_ != nullptr) {
-        std::lock_guard lock(view_->CommandLock());
-        Dispatch(channel, number, head, block);
-    } else {
-        Dispatch(channel, number, head, block);
-    }
+    Dispatch(channel, number, head, block);
 }
 
 void ServerCommands::OnDiscoveryAnswer(std::string_view head) {
@@ -87,12 +180,7 @@ void ServerCommands::OnDiscoveryAnswer(std::string_view head) {
 void ServerCommands::Dispatch(net::CommandChannel& channel, int number, std::string_view head,
                               std::string_view block) {
     switch (number) {
-        case net::cmd::kPanelFile: {
-            const std::string file = net::GetTagText(head, "[Filie:", "]");
-            host_.SetLoadedFile(file);
-            LoadPanelFile(file);
-            break;
-        }
+        // Command 127 never gets here: OnReceived pauses and loads its file itself.
         case net::cmd::kPanelNames: {
             // The whole list, not only the head: a server with many panels sends a long one.
             const std::size_t nul = block.find('\0');
@@ -145,9 +233,26 @@ void ServerCommands::OnItemStates(std::string_view block) {
         }
         states = itemStates_.States();
     }
-    if (view_ != nullptr) {
-        view_->ApplyItemStates(states);
+    {
+        std::lock_guard lock(pendingStatesMutex_);
+        pendingStates_ = std::move(states);
+        if (statesQueued_ && statesTask_ == tasksHandedOver_) {
+            return;
+        }
+        statesQueued_ = true;
     }
+    ToWindow([this] {
+        std::vector<panel::ItemState> latest;
+        {
+            std::lock_guard lock(pendingStatesMutex_);
+            latest = std::move(pendingStates_);
+            statesQueued_ = false;
+        }
+        if (view_ != nullptr) {
+            view_->ApplyItemStates(latest);
+        }
+    });
+    statesTask_ = tasksHandedOver_;
 }
 
 void ServerCommands::OnAppearance(std::string_view block) {
@@ -194,25 +299,27 @@ void ServerCommands::OnPanelPacket(std::string_view head, std::string_view block
 }
 
 void ServerCommands::ApplyDescription() {
-    std::lock_guard lock(modelLock_);
-    model_.pages.clear();
-    model_.extras.clear();
-    if (view_ != nullptr) {
-        view_->DestroyWidgets();
-    }
+    auto parsed = std::make_shared<panel::PanelModel>();
     net::ByteStream stream(description_.Bytes());
-    panel::ReadPanel(stream, model_);
-    if (!model_.pages.empty() && view_ != nullptr) {
-        view_->ClearPageCaption();
-        view_->ShowPage(model_.pages[model_.StartPageIndex()], false, true);
-    }
+    panel::ReadPanel(stream, *parsed);
     {
         std::lock_guard stateLock(stateMutex_);
         awaitingPanel_ = false;
     }
-    if (view_ != nullptr) {
+    ToWindow([this, parsed] {
+        std::lock_guard lock(modelLock_);
+        parsed->stationName = model_.stationName;
+        model_ = std::move(*parsed);
+        if (view_ == nullptr) {
+            return;
+        }
+        view_->DestroyWidgets();
+        if (!model_.pages.empty()) {
+            view_->ClearPageCaption();
+            view_->ShowPage(model_.pages[model_.StartPageIndex()], false, true);
+        }
         view_->Invalidate();
-    }
+    });
 }
 
 void ServerCommands::OnFilePacket(std::string_view head, std::string_view block) {
@@ -224,13 +331,9 @@ void ServerCommands::OnFilePacket(std::string_view head, std::string_view block)
         return;  // as a file that cannot be created: nothing written, the bytes stay
     }
     const std::string target = PathMap::ToNative(std::string(paths::kPanelImageDir) + "\\" + name);
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out) {
+    if (!ReplaceFileWhole(target, file_.Bytes())) {
         return;
     }
-    const std::string& bytes = file_.Bytes();
-    out.write(bytes.data(), static_cast<std::streamsize>(file_.Total()));
-    out.close();
     file_.Clear();
     host_.ImageFileWritten(target);
 }
@@ -275,20 +378,32 @@ void ServerCommands::OnRecording(net::CommandChannel& channel, std::string_view 
 }
 
 void ServerCommands::LoadPanelFile(const std::string& file) {
-    {
-        std::lock_guard lock(modelLock_);
-        panel::PanelModel loaded;
-        if (panel::ReadPanelFile(PathMap::ToNative(file), loaded)) {
-            for (panel::PanelPage& page : loaded.pages) {
-                for (panel::WidgetItem& item : page.items) {
-                    item.imageFile1 = ReRootImage(item.imageFile1);
-                    item.imageFile2 = ReRootImage(item.imageFile2);
-                    item.imageFile3 = ReRootImage(item.imageFile3);
-                }
+    host_.SetLoadedFile(file);
+    // Read and parsed here: a large file, or one on a slow share, must not hold up the window
+    // thread, which only swaps the parsed panel in.
+    std::optional<panel::PanelModel> loaded;
+    net::ByteStream bytes;
+    if (ReadPanelFileBytes(PathMap::ToNative(file), bytes)) {
+        loaded.emplace();
+        panel::ReadPanel(bytes, *loaded);
+        for (panel::PanelPage& page : loaded->pages) {
+            for (panel::WidgetItem& item : page.items) {
+                item.imageFile1 = ReRootImage(item.imageFile1);
+                item.imageFile2 = ReRootImage(item.imageFile2);
+                item.imageFile3 = ReRootImage(item.imageFile3);
             }
+        }
+    }
+    std::shared_ptr<panel::PanelModel> shared;
+    if (loaded) {
+        shared = std::make_shared<panel::PanelModel>(std::move(*loaded));
+    }
+    ToWindow([this, shared] {
+        if (shared) {
+            std::lock_guard lock(modelLock_);
             // A newly loaded panel replaces the one shown, as a received description does.
-            loaded.stationName = model_.stationName;
-            model_ = std::move(loaded);
+            shared->stationName = model_.stationName;
+            model_ = std::move(*shared);
             if (view_ != nullptr) {
                 view_->DestroyWidgets();
                 if (!model_.pages.empty()) {
@@ -297,10 +412,15 @@ void ServerCommands::LoadPanelFile(const std::string& file) {
                 view_->Invalidate();
             }
         }
-    }
-    if (view_ != nullptr) {
-        view_->RefreshLayout();
-    }
+        if (view_ != nullptr) {
+            view_->RefreshLayout();
+        }
+    });
+}
+
+void ServerCommands::ToWindow(std::function<void()> task) {
+    ++tasksHandedOver_;
+    host_.RunOnWindowThread(std::move(task));
 }
 
 int ServerCommands::TakePendingPort() {

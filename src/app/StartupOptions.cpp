@@ -1,6 +1,7 @@
 #include "app/StartupOptions.h"
 
 #include <charconv>
+#include <clocale>
 
 #include "app/FixedPaths.h"
 
@@ -101,6 +102,10 @@ WindowRect ResolveStartRect(const WindowRect& saved, const WindowRect& desktop) 
         return WindowRect{100, 100, w / 4 + 100, h / 4 + 100};
     }
     return saved;
+}
+
+void UseCNumericLocale() {
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 }  // namespace velmora

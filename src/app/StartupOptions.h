@@ -37,4 +37,10 @@ bool ShouldRun(const std::string& settingsArgument, const PanelSettings& setting
 // (100, 100, W/4 + 100, H/4 + 100) on a W x H desktop.
 WindowRect ResolveStartRect(const WindowRect& saved, const WindowRect& desktop);
 
+// Numbers in commands and files are written with "%f" and read with atof semantics, and both
+// follow LC_NUMERIC. QApplication sets the C locale from the environment on Unix, so on a
+// German machine "50.000000" would go out as "50,000000" and "150.5" would be read as 150.
+// Called right after the QApplication is constructed, before any thread of ours runs.
+void UseCNumericLocale();
+
 }  // namespace velmora

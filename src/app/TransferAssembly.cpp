@@ -4,42 +4,51 @@
 #include "net/TagText.h"
 
 namespace velmora {
+namespace {
+
+// Every packet carries a sized payload. One whose header or bytes were cut short (the last
+// block before a disconnect, for one) must break the transfer: were it the last packet, it
+// would otherwise complete a description with bytes missing.
+bool HoldsWholePayload(std::string_view head, std::string_view block,
+                       const net::SizedPayload& payload) {
+    const std::size_t sizeAt = head.find("Size:");
+    if (sizeAt == std::string_view::npos || payload.declared < 0 ||
+        block.find("*E", sizeAt) == std::string_view::npos) {
+        return false;
+    }
+    return payload.bytes.size() == static_cast<std::size_t>(payload.announced);
+}
+
+}  // namespace
 
 bool TransferAssembly::Step(std::string_view head, std::string_view block) {
     const std::int32_t packs = net::GetTagInt(head, "[packs:", "]");
     const std::int32_t pack = net::GetTagInt(head, "[pack:", "]");
     if (pack == 1) {
         Clear();
+    } else if (lastPack_ == 0 || std::int64_t{pack} != std::int64_t{lastPack_} + 1) {
+        // Out of order, repeated, without a number, or no transfer open: what was taken so far
+        // can no longer become the file the server sent.
+        Clear();
+        return false;
     }
-    if (head.find("Size:") != std::string_view::npos && !dropped_) {
-        const net::SizedPayload payload = net::FindSizedPayload(block);
-        if (payload.declared < 0) {
-            // A size that cannot be breaks the transfer; a packet 1 starts a new one.
-            Clear();
-            dropped_ = true;
-            return false;
-        }
-        if (payload.present) {
-            if (bytes_.size() + payload.bytes.size() > kMaxBytes) {
-                Clear();
-                dropped_ = true;
-                return false;
-            }
-            total_ += payload.announced;
-            bytes_.append(payload.bytes);
-        }
+    lastPack_ = pack;
+    const net::SizedPayload payload = net::FindSizedPayload(block);
+    if (!HoldsWholePayload(head, block, payload) ||
+        bytes_.size() + payload.bytes.size() > kMaxBytes) {
+        Clear();
+        return false;
     }
-    // A packet without numbers is no part of a transfer, even though two absent numbers are
-    // equal.
-    return !dropped_ && pack >= 1 && pack == packs &&
-           static_cast<std::int64_t>(bytes_.size()) == total_;
+    total_ += payload.announced;
+    bytes_.append(payload.bytes);
+    return pack == packs && static_cast<std::int64_t>(bytes_.size()) == total_;
 }
 
 void TransferAssembly::Clear() {
     bytes_.clear();
     bytes_.shrink_to_fit();
     total_ = 0;
-    dropped_ = false;
+    lastPack_ = 0;
 }
 
 std::string PlainImageFileName(std::string_view serverName) {

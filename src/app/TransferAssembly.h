@@ -8,10 +8,14 @@
 namespace velmora {
 
 // Reassembles a description or a file that the server sends as numbered packets ("[packs:K]",
-// "[pack:p]", one sized payload each). Packet 1 starts over; the transfer is complete when the
-// packet numbered K has arrived and the bytes taken add up to the announced sizes. Packets that
-// keep coming after completion append until the next packet 1, as the server expects, but never
-// beyond kMaxBytes: past that the transfer is dropped until a packet 1 starts a new one.
+// "[pack:p]", one sized payload each). Packet 1 starts over. Every later packet must carry the
+// index that follows the one before it, and every packet its whole payload; otherwise the
+// transfer is dropped until the next packet 1: a packet lost, repeated, overtaken or cut short
+// would leave wrong bytes that could still add up to the announced sizes. The transfer is
+// complete when the packet numbered K has arrived and the bytes taken add up to the announced
+// sizes. Packets that keep coming after completion, in sequence, append until the next packet
+// 1, as the server expects, but never beyond kMaxBytes: past that the transfer is dropped until
+// a packet 1 starts a new one.
 class TransferAssembly {
 public:
     static constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
@@ -21,12 +25,14 @@ public:
 
     const std::string& Bytes() const { return bytes_; }
     std::int64_t Total() const { return total_; }
+    // Forgets the transfer: nothing joins it any more, the next packet 1 starts a new one.
     void Clear();
 
 private:
     std::string bytes_;
     std::int64_t total_ = 0;
-    bool dropped_ = false;
+    // Index of the last packet taken; 0 while no transfer is open.
+    std::int32_t lastPack_ = 0;
 };
 
 // The plain file name a server-given name may be stored under in the panel image folder, or

@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     // Qt's own options (-platform and the like) are left to Qt; ours were read above.
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
+    UseCNumericLocale();
     // The panel's colours come from the server, never from the desktop theme.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 

@@ -11,8 +11,8 @@
 namespace velmora::audio {
 
 // The four complaints of the reader. The file code runs on audio worker threads, so it never
-// shows them itself: they go to the sink the owner supplies, which decides where (the main
-// window shows them in a message box on its own thread).
+// shows them itself: they go to the sink the owner supplies, which decides where (playback
+// turns them into the reason a sound was not played, which the main window logs).
 inline constexpr std::string_view kErrorDescendingIntoFile = "Error descending into file";
 inline constexpr std::string_view kErrorDescendingInWave = "Error descending in wave file";
 inline constexpr std::string_view kErrorAscendingInFile = "Error ascending in File";

@@ -256,8 +256,7 @@ void CPngSliderCtrl::Notify(int code) {
     if (code == kNotifyValueChanged) {
         m_Input.valuePending = false;
     }
-    PostMessageTo(m_NotifyTarget.data(), WM_PNGSLIDER_NOTIFY, code,
-                  reinterpret_cast<std::intptr_t>(this));
+    PostMessageTo(m_NotifyTarget.data(), WM_PNGSLIDER_NOTIFY, code, PackWidgetKey(Key()));
     if (m_Observer) {
         m_Observer(*this, code);
     }

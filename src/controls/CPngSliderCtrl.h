@@ -40,8 +40,9 @@ struct FlatColors {
 // returned to the pool gets all of these back at their defaults.
 struct SliderFields {
     int kind = 0;
-    int style = 0;      // 0 and 2: flat painting with the value as text; 1: painted by kind
-    int hostedId = -1;  // -1: a free widget in the pool
+    int style = 0;           // 0 and 2: flat painting with the value as text; 1: painted by kind
+    int hostedId = -1;       // -1: a free widget in the pool
+    std::uint32_t load = 0;  // the page load that showed it (notification keys)
     std::string caption;
     int textFormat = 0x25;
     int formatCode = 9;  // time display format (the item's widget byte)
@@ -135,8 +136,7 @@ struct SliderInteraction {
 // One control of a panel: button, toggle, fader, knob, pad, clock, pie, label, picture or key,
 // told apart by `kind`. It holds the value model, the geometry and the gesture state; hosted it
 // has no window and its owner feeds it mouse messages, windowed a CPngSliderWnd does. Changes
-// are reported as WM_PNGSLIDER_NOTIFY posted to the notification target. Not thread-safe:
-// callers on other threads hold the lock of the container that keeps the widget.
+// are reported as WM_PNGSLIDER_NOTIFY posted to the notification target. Window thread only.
 class CPngSliderCtrl : public SliderFields {
 public:
     using Observer = std::function<void(const CPngSliderCtrl& widget, int code)>;
@@ -146,11 +146,13 @@ public:
     CPngSliderCtrl(const CPngSliderCtrl&) = delete;
     CPngSliderCtrl& operator=(const CPngSliderCtrl&) = delete;
 
-    // Where notifications are posted; the owner's object must outlive its widgets' posts.
+    // Where notifications are posted, keyed by Key(); the owner's object must outlive its
+    // widgets' posts.
     void SetNotifyTarget(QObject* target);
     QObject* NotifyTarget() const;
     // Called with every notification as it is posted (tests and diagnostics).
     void SetNotifyObserver(Observer observer);
+    WidgetKey Key() const { return WidgetKey{hostedId, load}; }
     // The window of a windowed widget; null for a hosted one.
     void AttachWindow(SliderWindow* window);
 

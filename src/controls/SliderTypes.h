@@ -4,8 +4,31 @@
 
 namespace velmora {
 
-// The widget's notification message and its codes (wParam); lParam is the widget object.
+// The widget's notification message and its codes (wParam); lParam is the widget's key.
 inline constexpr std::uint32_t WM_PNGSLIDER_NOTIFY = 0x28B8;
+
+// What a notification is about: the widget's item id and the page load that showed it. Widgets
+// are pooled and reused by the next page, so a notification that is still queued when its page
+// goes must never be taken for the new page's widget: the key, not the object, says which.
+struct WidgetKey {
+    int id = -1;
+    std::uint32_t load = 0;
+
+    bool operator==(const WidgetKey&) const = default;
+};
+
+static_assert(sizeof(std::intptr_t) >= 8, "a widget key fills a 64-bit message parameter");
+
+inline std::intptr_t PackWidgetKey(WidgetKey key) {
+    return static_cast<std::intptr_t>((std::uint64_t{key.load} << 32) |
+                                      static_cast<std::uint32_t>(key.id));
+}
+
+inline WidgetKey UnpackWidgetKey(std::intptr_t lParam) {
+    const auto bits = static_cast<std::uint64_t>(lParam);
+    return WidgetKey{static_cast<int>(static_cast<std::uint32_t>(bits)),
+                     static_cast<std::uint32_t>(bits >> 32)};
+}
 
 enum SliderNotifyCode : int {
     kNotifyValueChanged = 1,

@@ -25,7 +25,6 @@ void WidgetContainer::PrepareNew(CPngSliderCtrl& widget, int hostedId, int kind)
 }
 
 CPngSliderCtrl* WidgetContainer::Acquire(int hostedId, int kind) {
-    std::lock_guard lock(m_Lock);
     CPngSliderCtrl* widget = nullptr;
     for (const auto& pooled : m_Pool) {
         if (pooled->hostedId == -1 &&
@@ -44,7 +43,6 @@ CPngSliderCtrl* WidgetContainer::Acquire(int hostedId, int kind) {
 }
 
 void WidgetContainer::Release(CPngSliderCtrl* widget) {
-    std::lock_guard lock(m_Lock);
     auto it = std::find(m_Shown.begin(), m_Shown.end(), widget);
     if (it == m_Shown.end()) {
         return;
@@ -55,7 +53,6 @@ void WidgetContainer::Release(CPngSliderCtrl* widget) {
 }
 
 void WidgetContainer::ReleaseAll() {
-    std::lock_guard lock(m_Lock);
     for (CPngSliderCtrl* widget : m_Shown) {
         widget->ResetToDefaults();
     }
@@ -63,7 +60,6 @@ void WidgetContainer::ReleaseAll() {
 }
 
 CPngSliderCtrl* WidgetContainer::Find(int hostedId) const {
-    std::lock_guard lock(m_Lock);
     for (CPngSliderCtrl* widget : m_Shown) {
         if (widget->hostedId == hostedId) {
             return widget;
@@ -73,22 +69,18 @@ CPngSliderCtrl* WidgetContainer::Find(int hostedId) const {
 }
 
 std::vector<CPngSliderCtrl*> WidgetContainer::Widgets() const {
-    std::lock_guard lock(m_Lock);
     return m_Shown;
 }
 
 std::size_t WidgetContainer::Count() const {
-    std::lock_guard lock(m_Lock);
     return m_Shown.size();
 }
 
 std::size_t WidgetContainer::PoolSize() const {
-    std::lock_guard lock(m_Lock);
     return m_Pool.size();
 }
 
 bool WidgetContainer::ProcessMouse(const HostedMessage& msg) {
-    std::lock_guard lock(m_Lock);
     bool repaint = false;
     for (CPngSliderCtrl* widget : m_Shown) {
         repaint = widget->ProcessHostedMessage(msg) || repaint;
@@ -97,14 +89,12 @@ bool WidgetContainer::ProcessMouse(const HostedMessage& msg) {
 }
 
 void WidgetContainer::Paint(QPainter& painter) const {
-    std::lock_guard lock(m_Lock);
     for (const CPngSliderCtrl* widget : m_Shown) {
         RenderWidget(painter, *widget);
     }
 }
 
 void WidgetContainer::Paint(QPainter& painter, const QRect& dirty) const {
-    std::lock_guard lock(m_Lock);
     for (const CPngSliderCtrl* widget : m_Shown) {
         if (WidgetBounds(*widget).intersects(dirty)) {
             RenderWidget(painter, *widget);
@@ -113,7 +103,6 @@ void WidgetContainer::Paint(QPainter& painter, const QRect& dirty) const {
 }
 
 void WidgetContainer::SetNotifyObserver(CPngSliderCtrl::Observer observer) {
-    std::lock_guard lock(m_Lock);
     m_Observer = std::move(observer);
     for (const auto& widget : m_Pool) {
         widget->SetNotifyObserver(m_Observer);

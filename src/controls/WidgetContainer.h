@@ -2,7 +2,6 @@
 
 #include <QRect>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "controls/CPngSliderCtrl.h"
@@ -14,8 +13,7 @@ namespace velmora {
 
 // The hosted widgets of one panel window, in drawing order, with the pool they come from. A
 // widget is never deleted while the container lives: a released widget is reset and waits,
-// marked free (hostedId -1), for the next item. Every call takes the container's lock, which
-// callers also hold while they change widgets from another thread.
+// marked free (hostedId -1), for the next item. Window thread only, as the widgets themselves.
 class WidgetContainer {
 public:
     // Notifications of every widget go to `notifyTarget`.
@@ -23,8 +21,6 @@ public:
     ~WidgetContainer();
     WidgetContainer(const WidgetContainer&) = delete;
     WidgetContainer& operator=(const WidgetContainer&) = delete;
-
-    std::recursive_mutex& Lock() const { return m_Lock; }
 
     // A widget for a new panel item, drawn after those already shown: a free one from the pool,
     // made visible again, else a new one. It has `kind`, a 0..1 sub-range, value 0 and the range
@@ -52,7 +48,6 @@ public:
 private:
     void PrepareNew(CPngSliderCtrl& widget, int hostedId, int kind) const;
 
-    mutable std::recursive_mutex m_Lock;
     QObject* m_NotifyTarget = nullptr;
     CPngSliderCtrl::Observer m_Observer;
     std::vector<std::unique_ptr<CPngSliderCtrl>> m_Pool;

@@ -54,6 +54,8 @@ public:
     // For the callback: sleeps `ms`, ending early when a stop is requested. True when the
     // whole time passed.
     bool SleepMs(int ms);
+    // True on the worker's own thread.
+    bool IsCurrent() const { return OnWorkerThread(); }
 
 private:
     void Run();

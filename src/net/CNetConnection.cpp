@@ -1,5 +1,6 @@
 #include "net/CNetConnection.h"
 
+#include <chrono>
 #include <iostream>
 #include <utility>
 
@@ -72,6 +73,14 @@ std::string CNetConnection::KeepAliveText() const {
 std::string CNetConnection::Host() const {
     std::lock_guard settings(m_SettingsMutex);
     return m_Host;
+}
+
+void CNetConnection::PauseReceiving(int ms) {
+    if (m_LoopThread.IsCurrent()) {
+        m_LoopThread.SleepMs(ms);
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
 }
 
 void CNetConnection::SetTimings(const NetTimings& timings) {

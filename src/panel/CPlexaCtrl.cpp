@@ -108,7 +108,6 @@ void CPlexaCtrl::PostRepaint() {
 
 void CPlexaCtrl::DestroyWidgets() {
     {
-        std::lock_guard lock(m_ItemLock);
         ForgetPress();
         m_Container.ReleaseAll();
         m_Items.clear();
@@ -120,7 +119,6 @@ void CPlexaCtrl::DestroyWidgets() {
 }
 
 void CPlexaCtrl::ClearPageCaption() {
-    std::lock_guard lock(m_ItemLock);
     m_PageText.clear();
 }
 
@@ -140,17 +138,12 @@ void CPlexaCtrl::RefreshLayout() {
 
 void CPlexaCtrl::ForgetPress() {
     m_PressedWidgets.clear();
-    m_PressedWidget = nullptr;
-    // From another thread the stop would arrive after any press made meanwhile; the watch
-    // stops itself at its next tick when no press is left.
-    if (QThread::currentThread() == thread()) {
-        m_Timers->KillTimer(plexa::kTimerButtonWatch);
-    }
+    m_PressedWidget = WidgetKey{};
+    m_Timers->KillTimer(plexa::kTimerButtonWatch);
 }
 
 void CPlexaCtrl::LoadPage(bool isPopup, bool reload, const panel::PanelPage& page) {
     {
-        std::lock_guard lock(m_ItemLock);
         const std::string tag = PageTag(page.pageId);
         if (!reload && m_PageText == tag) {
             return;
@@ -177,8 +170,9 @@ void CPlexaCtrl::LoadPage(bool isPopup, bool reload, const panel::PanelPage& pag
                     : QImage(QString::fromStdString(PathMap::ToNative(page.backgroundImage)));
         }
         const std::string itemTag = ItemPageTag(page.pageId, isPopup);
+        const std::uint32_t load = ++m_LoadCount;
         for (const panel::WidgetItem& item : page.items) {
-            CreateItem(item, itemTag, !isPopup);
+            CreateItem(item, itemTag, !isPopup, load);
         }
         if (reload && !m_FixedBackColor) {
             m_BackColor = page.backColor;
@@ -188,30 +182,27 @@ void CPlexaCtrl::LoadPage(bool isPopup, bool reload, const panel::PanelPage& pag
 }
 
 void CPlexaCtrl::CreateWidgetForItem(const panel::WidgetItem& item, const std::string& pageTag) {
-    {
-        std::lock_guard lock(m_ItemLock);
-        CreateItem(item, pageTag, pageTag.find("[IsPop:1]") == std::string::npos);
-    }
+    { CreateItem(item, pageTag, pageTag.find("[IsPop:1]") == std::string::npos, ++m_LoadCount); }
     PostRepaint();
 }
 
 bool CPlexaCtrl::CreateItem(const panel::WidgetItem& item, const std::string& pageTag,
-                            bool withLayer) {
+                            bool withLayer, std::uint32_t load) {
     if (FindShown(item.itemId) != nullptr) {
         return false;
     }
     const auto entry = panel::WidgetKindFor(item.itemKind);
     if (!entry) {
         // Kept for the owner (video frames are such items), but nothing to show or operate.
-        m_Items.push_back(ShownItem{item, pageTag});
+        m_Items.push_back(ShownItem{item, pageTag, load});
         return false;
     }
     {
-        std::lock_guard widgetLock(m_Container.Lock());
         if (m_Container.Find(item.itemId) != nullptr) {
             return false;
         }
         CPngSliderCtrl* widget = m_Container.Acquire(item.itemId, entry->widgetKind);
+        widget->load = load;
         widget->style = entry->style;
         widget->subRangeStart = entry->subRangeStart;
         widget->subRangeEnd = entry->subRangeEnd;
@@ -232,15 +223,12 @@ bool CPlexaCtrl::CreateItem(const panel::WidgetItem& item, const std::string& pa
         m_Layers.SetLayerBounds(index, BoundsOf(item));
     }
     ApplyItemLocked(item, false);
-    m_Items.push_back(ShownItem{item, pageTag});
+    m_Items.push_back(ShownItem{item, pageTag, load});
     return true;
 }
 
 void CPlexaCtrl::ApplyItem(const panel::WidgetItem& item, bool notify) {
-    {
-        std::lock_guard lock(m_ItemLock);
-        ApplyItemLocked(item, notify);
-    }
+    { ApplyItemLocked(item, notify); }
     PostRepaint();
 }
 
@@ -262,7 +250,6 @@ void CPlexaCtrl::PlaceWidget(const panel::WidgetItem& item, CPngSliderCtrl& widg
 
 void CPlexaCtrl::ApplyItemLocked(const panel::WidgetItem& item, bool notify) {
     {
-        std::lock_guard widgetLock(m_Container.Lock());
         CPngSliderCtrl* w = m_Container.Find(item.itemId);
         if (w == nullptr) {
             return;
@@ -313,9 +300,7 @@ void CPlexaCtrl::ApplyItemLocked(const panel::WidgetItem& item, bool notify) {
 
 void CPlexaCtrl::Relayout() {
     {
-        std::lock_guard lock(m_ItemLock);
         m_Layers.SetSize(m_Width, m_Height);
-        std::lock_guard widgetLock(m_Container.Lock());
         for (const ShownItem& shown : m_Items) {
             if (CPngSliderCtrl* w = m_Container.Find(shown.item.itemId)) {
                 PlaceWidget(shown.item, *w);
@@ -339,7 +324,6 @@ const CPlexaCtrl::ShownItem* CPlexaCtrl::FindShown(int itemId) const {
 }
 
 std::vector<panel::WidgetItem> CPlexaCtrl::Items() const {
-    std::lock_guard lock(m_ItemLock);
     std::vector<panel::WidgetItem> items;
     items.reserve(m_Items.size());
     for (const ShownItem& shown : m_Items) {
@@ -349,7 +333,6 @@ std::vector<panel::WidgetItem> CPlexaCtrl::Items() const {
 }
 
 std::optional<panel::WidgetItem> CPlexaCtrl::FindItem(int itemId) const {
-    std::lock_guard lock(m_ItemLock);
     if (const ShownItem* shown = FindShown(itemId)) {
         return shown->item;
     }
@@ -358,7 +341,6 @@ std::optional<panel::WidgetItem> CPlexaCtrl::FindItem(int itemId) const {
 
 bool CPlexaCtrl::UpdateItem(const panel::WidgetItem& item, bool notify) {
     {
-        std::lock_guard lock(m_ItemLock);
         ShownItem* shown = FindShown(item.itemId);
         if (shown == nullptr) {
             return false;
@@ -373,8 +355,6 @@ bool CPlexaCtrl::UpdateItem(const panel::WidgetItem& item, bool notify) {
 std::vector<int> CPlexaCtrl::RemoveItemsContaining(const std::string& text) {
     std::vector<int> removed;
     {
-        std::lock_guard lock(m_ItemLock);
-        std::lock_guard widgetLock(m_Container.Lock());
         for (auto i = static_cast<std::ptrdiff_t>(m_Items.size()) - 1; i >= 0; --i) {
             const ShownItem& shown = m_Items[static_cast<std::size_t>(i)];
             if (shown.item.name.find(text) == std::string::npos &&
@@ -383,9 +363,9 @@ std::vector<int> CPlexaCtrl::RemoveItemsContaining(const std::string& text) {
             }
             const int id = shown.item.itemId;
             if (CPngSliderCtrl* w = m_Container.Find(id)) {
-                std::erase(m_PressedWidgets, w);
-                if (m_PressedWidget == w) {
-                    m_PressedWidget = nullptr;
+                std::erase(m_PressedWidgets, w->Key());
+                if (m_PressedWidget == w->Key()) {
+                    m_PressedWidget = WidgetKey{};
                 }
                 m_Container.Release(w);
             }
@@ -397,7 +377,7 @@ std::vector<int> CPlexaCtrl::RemoveItemsContaining(const std::string& text) {
             m_Items.erase(m_Items.begin() + i);
             removed.push_back(id);
         }
-        if (m_PressedWidgets.empty() && QThread::currentThread() == thread()) {
+        if (m_PressedWidgets.empty()) {
             m_Timers->KillTimer(plexa::kTimerButtonWatch);
         }
     }
@@ -406,32 +386,26 @@ std::vector<int> CPlexaCtrl::RemoveItemsContaining(const std::string& text) {
 }
 
 std::string CPlexaCtrl::PageText() const {
-    std::lock_guard lock(m_ItemLock);
     return m_PageText;
 }
 
 void CPlexaCtrl::SetPageText(const std::string& text) {
-    std::lock_guard lock(m_ItemLock);
     m_PageText = text;
 }
 
 int CPlexaCtrl::CurrentPageId() const {
-    std::lock_guard lock(m_ItemLock);
     return m_CurrentPageId;
 }
 
 std::vector<int> CPlexaCtrl::PageHistory() const {
-    std::lock_guard lock(m_ItemLock);
     return m_PageHistory;
 }
 
 void CPlexaCtrl::SetPageHistory(std::vector<int> history) {
-    std::lock_guard lock(m_ItemLock);
     m_PageHistory = std::move(history);
 }
 
 bool CPlexaCtrl::DropNewestPage() {
-    std::lock_guard lock(m_ItemLock);
     if (m_PageHistory.empty()) {
         return false;
     }
@@ -440,28 +414,31 @@ bool CPlexaCtrl::DropNewestPage() {
 }
 
 void CPlexaCtrl::DropPageFromHistory(int pageId) {
-    std::lock_guard lock(m_ItemLock);
     std::erase(m_PageHistory, pageId);
 }
 
 std::vector<int> CPlexaCtrl::PictureStripIds() const {
-    std::lock_guard lock(m_ItemLock);
     return m_PictureStripIds;
 }
 
 std::vector<RunningValue> CPlexaCtrl::RunningValues() const {
-    std::lock_guard lock(m_ItemLock);
     return m_RunningValues;
 }
 
 void CPlexaCtrl::SetRunningValues(std::vector<RunningValue> values) {
-    std::lock_guard lock(m_ItemLock);
     m_RunningValues = std::move(values);
 }
 
 CPngSliderCtrl* CPlexaCtrl::PressedWidget() const {
-    std::lock_guard lock(m_ItemLock);
-    return m_PressedWidget;
+    return WidgetFor(m_PressedWidget);
+}
+
+CPngSliderCtrl* CPlexaCtrl::WidgetFor(WidgetKey key) const {
+    const ShownItem* shown = FindShown(key.id);
+    if (shown == nullptr || shown->load != key.load) {
+        return nullptr;
+    }
+    return m_Container.Find(key.id);
 }
 
 CPngSliderCtrl* CPlexaCtrl::WidgetOf(int itemId) const {
@@ -472,8 +449,6 @@ CPngSliderCtrl* CPlexaCtrl::WidgetOf(int itemId) const {
 
 void CPlexaCtrl::ApplyItemStates(const std::vector<panel::ItemState>& states) {
     {
-        std::lock_guard lock(m_ItemLock);
-        std::lock_guard widgetLock(m_Container.Lock());
         // Items by the names states use, so a burst of states does not scan the page per state.
         std::unordered_map<std::string_view, std::vector<std::size_t>> byName;
         for (std::size_t i = 0; i < m_Items.size(); ++i) {
@@ -504,7 +479,7 @@ void CPlexaCtrl::ApplyItemStates(const std::vector<panel::ItemState>& states) {
                     shown.item.speakText = state.text;
                     Post(kPanelSpeakText, shown.item.itemId);
                 } else if (outcome.postCode != 0) {
-                    Post(outcome.postCode, reinterpret_cast<std::intptr_t>(w->second));
+                    Post(outcome.postCode, PackWidgetKey(w->second->Key()));
                 }
             }
         }
@@ -515,21 +490,16 @@ void CPlexaCtrl::ApplyItemStates(const std::vector<panel::ItemState>& states) {
 // ---------------------------------------------------------------- appearance
 
 std::uint32_t CPlexaCtrl::BackgroundColor() const {
-    std::lock_guard lock(m_ItemLock);
     return m_FixedBackColor.value_or(m_BackColor);
 }
 
 void CPlexaCtrl::SetFixedBackgroundColor(std::optional<std::uint32_t> colorRef) {
-    {
-        std::lock_guard lock(m_ItemLock);
-        m_FixedBackColor = colorRef;
-    }
+    { m_FixedBackColor = colorRef; }
     PostRepaint();
 }
 
 void CPlexaCtrl::SetGrid(int spacingX, int spacingY, std::uint32_t colorRef) {
     {
-        std::lock_guard lock(m_ItemLock);
         m_GridX = spacingX;
         m_GridY = spacingY;
         m_GridColor = colorRef;
@@ -538,15 +508,11 @@ void CPlexaCtrl::SetGrid(int spacingX, int spacingY, std::uint32_t colorRef) {
 }
 
 void CPlexaCtrl::SetEditMode(bool on) {
-    {
-        std::lock_guard lock(m_ItemLock);
-        m_EditMode = on;
-    }
+    { m_EditMode = on; }
     PostRepaint();
 }
 
 bool CPlexaCtrl::EditMode() const {
-    std::lock_guard lock(m_ItemLock);
     return m_EditMode;
 }
 

@@ -25,16 +25,16 @@ class TimerTable;
 inline constexpr std::uint32_t WM_PANELEVENT = 0x4C8;
 
 enum PanelEventCode : int {
-    kPanelPress = 1,            // lParam: the widget
-    kPanelRelease = 2,          // lParam: the widget
-    kPanelValueChanged = 3,     // lParam: the widget
+    kPanelPress = 1,            // lParam: the widget's key (PackWidgetKey)
+    kPanelRelease = 2,          // lParam: the widget's key
+    kPanelValueChanged = 3,     // lParam: the widget's key
     kPanelItemApplied = 4,      // lParam: the control
     kPanelLayerRightPress = 5,  // lParam: the control
     kPanelDragAssigned = 9,     // lParam: the item id
     kPanelLeftPress = 10,       // lParam: 0
-    kPanelButtonState = 11,     // lParam: the widget (a push button got a state)
-    kPanelTextState = 12,       // lParam: the widget (a captioned panel got a state)
-    kPanelPictureState = 13,    // lParam: the widget (a picture panel got a state)
+    kPanelButtonState = 11,     // lParam: the widget's key (a push button got a state)
+    kPanelTextState = 12,       // lParam: the widget's key (a captioned panel got a state)
+    kPanelPictureState = 13,    // lParam: the widget's key (a picture panel got a state)
     kPanelSpeakText = 14,       // lParam: the item id
     kPanelRightPress = 0x204,   // lParam: the item id under the pointer, or -1
     kPanelWheel = 0x20A,        // lParam: 0, or the control when the layer editor scrolled
@@ -55,9 +55,9 @@ struct RunningValue {
 // input; the embedded layer editor ("Plexa") holds one layer per item of a normal page. What the
 // user does is posted to the owner as WM_PANELEVENT.
 //
-// Threads: LoadPage/ShowPage, ApplyItemStates, DestroyWidgets and the item accessors may be
-// called from the connection's thread. They change state under the item lock and, inside it,
-// the container's lock, and post the repaint. Painting and input run on the window thread.
+// Threads: window thread only, like every widget. What the server changes reaches it as values
+// handed over by the main window (see CQuilloDlg.h). Its notifications name widgets by their
+// key (item id and page load), never by the pooled widget object.
 class CPlexaCtrl : public QWidget, public panel::PanelView {
 public:
     static constexpr int kControlId = 222;
@@ -69,7 +69,6 @@ public:
     ~CPlexaCtrl() override;
 
     // --- PanelView: what received commands call ---
-    std::recursive_mutex& CommandLock() override { return m_CommandLock; }
     void DestroyWidgets() override;
     void ClearPageCaption() override;
     void ShowPage(const panel::PanelPage& page, bool isPopup, bool reload) override;
@@ -110,9 +109,11 @@ public:
 
     // The widget last pressed, null when none (or its item was removed since).
     CPngSliderCtrl* PressedWidget() const;
-    // The widget of an item; call under WidgetLock().
+    // The widget of an item.
     CPngSliderCtrl* WidgetOf(int itemId) const;
-    std::recursive_mutex& WidgetLock() const { return m_Container.Lock(); }
+    // The widget a notification key names, null when its item is no longer shown from that
+    // same page load.
+    CPngSliderCtrl* WidgetFor(WidgetKey key) const;
     std::size_t WidgetCount() const { return m_Container.Count(); }
     const WidgetContainer& Container() const { return m_Container; }
 
@@ -129,9 +130,7 @@ public:
     // --- Layer editor ---
     void SetEditMode(bool on);
     bool EditMode() const;
-    // The editor itself; use under ItemLock().
     CMoveLayerCtrl& LayerEditor() { return m_Layers; }
-    std::recursive_mutex& ItemLock() const { return m_ItemLock; }
 
     // --- Drag and drop ---
     // A drag label at `pos` (control pixels): wParam 0 moving, 1 dropped.
@@ -163,16 +162,18 @@ protected:
 private:
     struct ShownItem {
         panel::WidgetItem item;
-        std::string pageTag;  // "[PageId:%d][IsPop:%d]" of the page that brought it
+        std::string pageTag;     // "[PageId:%d][IsPop:%d]" of the page that brought it
+        std::uint32_t load = 0;  // the page load that brought it
     };
 
     void Post(int code, std::intptr_t lParam) const;
     void PostRepaint();
     void OnTimer(int id);
-    void OnWidgetNotify(int code, CPngSliderCtrl* widget);
+    void OnWidgetNotify(int code, WidgetKey key);
     void OnLayerNotify(int code);
     bool ForwardMouse(int message, const QPointF& pos, Qt::MouseButtons buttons, int delta);
-    bool CreateItem(const panel::WidgetItem& item, const std::string& pageTag, bool withLayer);
+    bool CreateItem(const panel::WidgetItem& item, const std::string& pageTag, bool withLayer,
+                    std::uint32_t load);
     void ApplyItemLocked(const panel::WidgetItem& item, bool notify);
     void PlaceWidget(const panel::WidgetItem& item, CPngSliderCtrl& widget);
     void ForgetPress();
@@ -182,11 +183,9 @@ private:
     void DrawDragLabel(QPainter& painter) const;
 
     QObject* m_Owner = nullptr;
-    std::recursive_mutex m_CommandLock;
 
-    // Guarded by m_ItemLock (taken before the container's lock).
-    mutable std::recursive_mutex m_ItemLock;
     std::vector<ShownItem> m_Items;
+    std::uint32_t m_LoadCount = 0;
     std::string m_PageText;
     int m_CurrentPageId = -1;
     std::vector<int> m_PageHistory;
@@ -204,16 +203,15 @@ private:
     bool m_EditMode = false;
     int m_DragHoverId = -1;
     std::string m_DragText;
-    std::vector<CPngSliderCtrl*> m_PressedWidgets;  // pressed, release not yet reported
-    CPngSliderCtrl* m_PressedWidget = nullptr;
+    std::vector<WidgetKey> m_PressedWidgets;  // pressed, release not yet reported
+    WidgetKey m_PressedWidget;
     std::set<int> m_HeldKeys;
 
-    // The widgets, under their own (drawing) lock.
     mutable WidgetContainer m_Container;
 
-    // The size the items are laid out in; read by other threads.
-    std::atomic<int> m_Width{0};
-    std::atomic<int> m_Height{0};
+    // The size the items are laid out in.
+    int m_Width = 0;
+    int m_Height = 0;
     std::atomic<bool> m_RepaintPosted{false};
 
     TimerTable* m_Timers = nullptr;

@@ -78,7 +78,6 @@ void CPlexaCtrl::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         Post(kPanelLeftPress, 0);
         if (edit) {
-            std::lock_guard lock(m_ItemLock);
             const auto mods = event->modifiers();
             m_Layers.OnLeftDown(static_cast<int>(pos.x()), static_cast<int>(pos.y()),
                                 (mods & Qt::ControlModifier) != 0, (mods & Qt::ShiftModifier) != 0);
@@ -88,15 +87,9 @@ void CPlexaCtrl::mousePressEvent(QMouseEvent* event) {
         }
     } else if (event->button() == Qt::RightButton) {
         if (edit) {
-            std::lock_guard lock(m_ItemLock);
             m_Layers.OnRightDown(static_cast<int>(pos.x()), static_cast<int>(pos.y()));
         } else {
-            int id = -1;
-            {
-                std::lock_guard lock(m_ItemLock);
-                id = ItemAt(pos);
-            }
-            Post(kPanelRightPress, id);
+            Post(kPanelRightPress, ItemAt(pos));
         }
     }
 }
@@ -104,7 +97,6 @@ void CPlexaCtrl::mousePressEvent(QMouseEvent* event) {
 void CPlexaCtrl::mouseMoveEvent(QMouseEvent* event) {
     const QPointF pos = event->position();
     if (EditMode()) {
-        std::lock_guard lock(m_ItemLock);
         if (m_Layers.OnMouseMove(static_cast<int>(pos.x()), static_cast<int>(pos.y()),
                                  (event->buttons() & Qt::LeftButton) != 0)) {
             update();
@@ -120,7 +112,6 @@ void CPlexaCtrl::mouseReleaseEvent(QMouseEvent* event) {
     }
     const QPointF pos = event->position();
     if (EditMode()) {
-        std::lock_guard lock(m_ItemLock);
         if (m_Layers.OnLeftUp(static_cast<int>(pos.x()), static_cast<int>(pos.y()))) {
             update();
         }
@@ -150,7 +141,6 @@ void CPlexaCtrl::keyPressEvent(QKeyEvent* event) {
     }
     m_HeldKeys.insert(key);
     {
-        std::lock_guard lock(m_ItemLock);
         if (m_Layers.OnKeyDown(key, (event->modifiers() & Qt::ShiftModifier) != 0)) {
             update();
         }
@@ -186,14 +176,12 @@ void CPlexaCtrl::OnTimer(int id) {
             setFocus(Qt::OtherFocusReason);
             return;
         }
-        std::lock_guard lock(m_ItemLock);
         if (m_Layers.OnKeyDown(*held, false)) {
             update();
         }
         return;
     }
     if (id == plexa::kTimerButtonWatch) {
-        std::lock_guard lock(m_ItemLock);
         if (m_PressedWidgets.empty()) {
             m_Timers->KillTimer(plexa::kTimerButtonWatch);
             return;
@@ -202,17 +190,16 @@ void CPlexaCtrl::OnTimer(int id) {
             return;
         }
         m_Timers->KillTimer(plexa::kTimerButtonWatch);
-        std::lock_guard widgetLock(m_Container.Lock());
         // Only presses whose release never arrived are reported here; each once.
-        const std::vector<CPngSliderCtrl*> lost = std::move(m_PressedWidgets);
+        const std::vector<WidgetKey> lost = std::move(m_PressedWidgets);
         m_PressedWidgets.clear();
-        const std::vector<CPngSliderCtrl*> shown = m_Container.Widgets();
-        for (CPngSliderCtrl* w : lost) {
-            if (std::find(shown.begin(), shown.end(), w) == shown.end()) {
+        for (const WidgetKey key : lost) {
+            CPngSliderCtrl* w = WidgetFor(key);
+            if (w == nullptr) {
                 continue;
             }
             if (!w->autoRepeat) {
-                Post(kPanelRelease, reinterpret_cast<std::intptr_t>(w));
+                Post(kPanelRelease, PackWidgetKey(key));
             }
             // End the widget's press too; the release it posts is not reported again.
             const PointF at = w->Interaction().pressPoint;
@@ -232,8 +219,7 @@ void CPlexaCtrl::customEvent(QEvent* event) {
     }
     switch (msg->id()) {
         case WM_PNGSLIDER_NOTIFY:
-            OnWidgetNotify(static_cast<int>(msg->wParam()),
-                           reinterpret_cast<CPngSliderCtrl*>(msg->lParam()));
+            OnWidgetNotify(static_cast<int>(msg->wParam()), UnpackWidgetKey(msg->lParam()));
             break;
         case WM_LAYER_NOTIFY:
             OnLayerNotify(static_cast<int>(msg->wParam()));
@@ -248,15 +234,14 @@ void CPlexaCtrl::customEvent(QEvent* event) {
     }
 }
 
-void CPlexaCtrl::OnWidgetNotify(int code, CPngSliderCtrl* widget) {
-    std::lock_guard lock(m_ItemLock);
-    std::lock_guard widgetLock(m_Container.Lock());
-    // A widget whose item went away while its message was queued reports nothing.
-    const std::vector<CPngSliderCtrl*> shown = m_Container.Widgets();
-    if (std::find(shown.begin(), shown.end(), widget) == shown.end()) {
+void CPlexaCtrl::OnWidgetNotify(int code, WidgetKey key) {
+    // A widget whose item went away while its message was queued reports nothing, even when
+    // its object already serves the next page.
+    CPngSliderCtrl* widget = WidgetFor(key);
+    if (widget == nullptr) {
         return;
     }
-    const auto lParam = reinterpret_cast<std::intptr_t>(widget);
+    const std::intptr_t lParam = PackWidgetKey(key);
     const int kind = widget->kind;
     const bool autoRepeat = widget->autoRepeat;
     switch (code) {
@@ -269,10 +254,10 @@ void CPlexaCtrl::OnWidgetNotify(int code, CPngSliderCtrl* widget) {
             if (kind != 2 && !autoRepeat) {
                 Post(kPanelPress, lParam);
             }
-            m_PressedWidget = widget;
-            if (std::find(m_PressedWidgets.begin(), m_PressedWidgets.end(), widget) ==
+            m_PressedWidget = key;
+            if (std::find(m_PressedWidgets.begin(), m_PressedWidgets.end(), key) ==
                 m_PressedWidgets.end()) {
-                m_PressedWidgets.push_back(widget);
+                m_PressedWidgets.push_back(key);
             }
             m_Timers->SetTimer(plexa::kTimerButtonWatch, plexa::kButtonWatchMs);
             if ((kind == 15 || kind == 16) &&
@@ -284,7 +269,7 @@ void CPlexaCtrl::OnWidgetNotify(int code, CPngSliderCtrl* widget) {
         case kNotifyRelease: {
             // A toggle reports only its release; other widgets report a release of a press
             // still held (not one already reported lost, nor one of a page that went).
-            const auto held = std::find(m_PressedWidgets.begin(), m_PressedWidgets.end(), widget);
+            const auto held = std::find(m_PressedWidgets.begin(), m_PressedWidgets.end(), key);
             const bool pending = held != m_PressedWidgets.end();
             if (pending) {
                 m_PressedWidgets.erase(held);
@@ -320,7 +305,6 @@ void CPlexaCtrl::OnLayerNotify(int code) {
         case kLayerMoved:
         case kLayerNudged: {
             {
-                std::lock_guard lock(m_ItemLock);
                 for (int index : m_Layers.Selection()) {
                     const SMovLyRect& layer = m_Layers.Layers()[index];
                     ShownItem* shown = FindShown(layer.pageId);
@@ -357,7 +341,6 @@ void CPlexaCtrl::OnDragMessage(std::intptr_t wParam, QObject* source, const QPoi
     const std::string sourceText = SourceTextOf(source);
     std::optional<int> assignedId;
     {
-        std::lock_guard lock(m_ItemLock);
         const int id = ItemAt(pos);
         m_DragHoverId = id;
         m_DragText = id >= 0 && panel::IsAssignableDragText(sourceText)
@@ -385,12 +368,10 @@ void CPlexaCtrl::OnDragMessage(std::intptr_t wParam, QObject* source, const QPoi
 }
 
 std::string CPlexaCtrl::DragText() const {
-    std::lock_guard lock(m_ItemLock);
     return m_DragText;
 }
 
 int CPlexaCtrl::DragHoverItem() const {
-    std::lock_guard lock(m_ItemLock);
     return m_DragHoverId;
 }
 

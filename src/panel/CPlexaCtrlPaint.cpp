@@ -28,7 +28,6 @@ void CPlexaCtrl::SetTransparentBackground(bool on) {
 }
 
 void CPlexaCtrl::Render(QPainter& painter, const QRect& dirty) const {
-    std::lock_guard lock(m_ItemLock);
     const int width = m_Width;
     const int height = m_Height;
     const QRect all(0, 0, width, height);

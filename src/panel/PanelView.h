@@ -1,6 +1,5 @@
 #pragma once
 
-#include <mutex>
 #include <vector>
 
 #include "panel/ItemState.h"
@@ -8,16 +7,11 @@
 
 namespace velmora::panel {
 
-// What the received commands need of the control that shows the panel. Every call is made with
-// CommandLock() held; calls come from the connection's thread as well as the window thread, so
-// an implementation changes its state under its own locks and leaves repainting to the window
-// thread.
+// What the received commands need of the control that shows the panel. Window thread only: the
+// connection's thread hands its changes over as values (ServerCommandHost::RunOnWindowThread).
 class PanelView {
 public:
     virtual ~PanelView() = default;
-
-    // The lock under which received commands run and the window is laid out.
-    virtual std::recursive_mutex& CommandLock() = 0;
 
     virtual void DestroyWidgets() = 0;
     virtual void ClearPageCaption() = 0;

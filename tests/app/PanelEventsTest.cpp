@@ -107,13 +107,10 @@ protected:
 
     void TearDown() override { ReleaseTick(); }
 
-    CPngSliderCtrl* Widget(int id) {
-        std::lock_guard lock(control->WidgetLock());
-        return control->WidgetOf(id);
-    }
+    CPngSliderCtrl* Widget(int id) { return control->WidgetOf(id); }
 
     void Event(int code, int itemId) {
-        events->OnPanelEvent(code, reinterpret_cast<std::intptr_t>(Widget(itemId)));
+        events->OnPanelEvent(code, PackWidgetKey(Widget(itemId)->Key()));
     }
 
     QObject owner;
@@ -155,6 +152,22 @@ TEST_F(PanelEventsTest, PageActionClosesOneAndOpensAnother) {
     EXPECT_EQ(events->Video().state, 2);
 }
 
+// The release of a press that loaded another page names the pressed widget by its key: the
+// pooled widget object that now serves the new page's item is never credited with it.
+TEST_F(PanelEventsTest, AReleaseAfterThePressLoadedAPageIsDropped) {
+    const std::intptr_t go = PackWidgetKey(Widget(10)->Key());
+    events->OnPanelEvent(kPanelPress, go);
+    ASSERT_EQ(control->CurrentPageId(), 3);
+    events->OnPanelEvent(kPanelRelease, go);
+    EXPECT_EQ(events->PendingPressId(), -1);
+    events->OnReleasedValueTimer();
+    const auto records = SentRecords(host.channel);
+    ASSERT_FALSE(records.empty());
+    for (const auto& record : records) {
+        EXPECT_EQ(record.itemId, 10) << "only the pressed item is reported";
+    }
+}
+
 TEST_F(PanelEventsTest, PopupLandsInItsFrame) {
     Event(kPanelPress, 50);
     const auto inPopup = control->FindItem(80);
@@ -169,7 +182,6 @@ TEST_F(PanelEventsTest, PopupLandsInItsFrame) {
 
 TEST_F(PanelEventsTest, ReleasingARadioButtonZeroesTheOthers) {
     {
-        std::lock_guard lock(control->WidgetLock());
         for (int id : {20, 21, 22}) {
             control->WidgetOf(id)->SetValue(100.0);
             control->WidgetOf(id)->fadeLevel = 1.0;
@@ -177,7 +189,6 @@ TEST_F(PanelEventsTest, ReleasingARadioButtonZeroesTheOthers) {
     }
     Event(kPanelRelease, 21);
     {
-        std::lock_guard lock(control->WidgetLock());
         EXPECT_EQ(control->WidgetOf(20)->Value(), 0.0);
         EXPECT_EQ(control->WidgetOf(22)->Value(), 0.0);
         EXPECT_EQ(control->WidgetOf(22)->fadeLevel, 0.0);
@@ -202,7 +213,6 @@ TEST_F(PanelEventsTest, ReleasedButtonSendsItsValueOnTimerSeven) {
 
 TEST_F(PanelEventsTest, ValuesGoToTheRefresher) {
     {
-        std::lock_guard lock(control->WidgetLock());
         control->WidgetOf(30)->SetValue(42.0);
         control->WidgetOf(40)->SetPadPosition(130.0, 25.0);
     }
@@ -224,10 +234,7 @@ TEST_F(PanelEventsTest, ValuesGoToTheRefresher) {
 }
 
 TEST_F(PanelEventsTest, PresetTextListsEveryFaderWithItsValue) {
-    {
-        std::lock_guard lock(control->WidgetLock());
-        control->WidgetOf(30)->SetValue(42.5);
-    }
+    { control->WidgetOf(30)->SetValue(42.5); }
     EXPECT_EQ(events->PresetText(10), "[PlexaId:0][BtnId:10][BtnPreset:(sp:Fader,42.500000)]");
 }
 

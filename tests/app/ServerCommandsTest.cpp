@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 
 #include "app/PathMap.h"
@@ -40,11 +44,9 @@ public:
 
 class FakeView : public panel::PanelView {
 public:
-    std::recursive_mutex lock;
     std::vector<std::string> calls;
     std::vector<panel::ItemState> applied;
 
-    std::recursive_mutex& CommandLock() override { return lock; }
     void DestroyWidgets() override { calls.push_back("destroy"); }
     void ClearPageCaption() override { calls.push_back("caption"); }
     void ShowPage(const panel::PanelPage& page, bool isPopup, bool reload) override {
@@ -76,6 +78,66 @@ panel::PanelModel TwoPagePanel() {
         model.pages.push_back(page);
     }
     return model;
+}
+
+// The packets of a description or a file, as the server numbers them.
+std::vector<std::string> Packets(int command, const std::string& bytes, std::size_t packets,
+                                 const std::string& extra) {
+    std::vector<std::string> out;
+    const std::size_t step = (bytes.size() + packets - 1) / packets;
+    for (std::size_t p = 0; p < packets; ++p) {
+        const std::string text = "[packs:" + std::to_string(packets) +
+                                 "][pack:" + std::to_string(p + 1) +
+                                 "][size_A:" + std::to_string(bytes.size()) + "]" + extra;
+        out.push_back(net::ComposeBinaryCommand(command, text, bytes.substr(p * step, step)));
+    }
+    return out;
+}
+
+// A station of its own, for cases that need many fresh ones.
+struct Station {
+    Station() {
+        commands.SetPanelView(&view);
+        commands.SetPanelFileDelayMs(0);
+    }
+    void Receive(const std::string& block) { commands.OnReceived(channel, kData, block); }
+    long Shown() const {
+        return std::count(view.calls.begin(), view.calls.end(), "show page1 reload");
+    }
+
+    FakeHost host;
+    FakeView view;
+    panel::PanelModel model;
+    panel::PanelModelLock modelLock;
+    ServerCommands commands{host, model, modelLock, kDiscovery};
+    test::RecordingChannel channel;
+};
+
+// The connection drops after `cut` bytes of the messages' concatenation: the messages wholly
+// before the cut arrive, then what a receiver that does not reassemble would hand over of the
+// one the cut falls into. Returns the index of that message.
+std::size_t ReceiveUpTo(Station& station, const std::vector<std::string>& messages,
+                        std::size_t cut) {
+    std::size_t at = 0;
+    std::size_t k = 0;
+    for (; k < messages.size() && at + messages[k].size() <= cut; ++k) {
+        station.Receive(messages[k]);
+        at += messages[k].size();
+    }
+    if (k < messages.size() && cut > at) {
+        station.Receive(messages[k].substr(0, cut - at));
+    }
+    return k;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 class ServerCommandsTest : public ::testing::Test {
@@ -313,6 +375,169 @@ TEST_F(ServerCommandsTest, SchedulesAndToolOrders) {
 
     Receive("Cmd:164: *E-EB");
     EXPECT_EQ(host.timers.at(10), 100);
+}
+
+TEST_F(ServerCommandsTest, PacketsOutOfSequenceApplyNothing) {
+    const std::string bytes = panel::WritePanel(TwoPagePanel());
+    const std::vector<std::string> packets = Packets(160, bytes, 3, "[idx:0]");
+    for (const std::vector<int>& order :
+         {std::vector<int>{0, 2, 1}, std::vector<int>{0, 1, 1, 2}, std::vector<int>{1, 2}}) {
+        for (int i : order) {
+            Receive(packets[static_cast<std::size_t>(i)]);
+        }
+        EXPECT_TRUE(view.calls.empty());
+        EXPECT_TRUE(model.pages.empty());
+    }
+    for (const std::string& packet : packets) {
+        Receive(packet);
+    }
+    EXPECT_EQ(panel::WritePanel(model), bytes);
+}
+
+TEST_F(ServerCommandsTest, ADescriptionCutByADisconnectIsNeverHalfApplied) {
+    const std::string bytes = panel::WritePanel(TwoPagePanel());
+    const std::vector<std::string> packets = Packets(160, bytes, 3, "[idx:0]");
+    std::size_t total = 0;
+    for (const std::string& packet : packets) {
+        total += packet.size();
+    }
+    const std::size_t lastPayloadEnd = total - 4;  // NUL and "-EB" follow the last payload
+    for (std::size_t cut = 0; cut < total; ++cut) {
+        Station station;
+        station.commands.OnConnected(station.channel, kData);
+        const std::size_t k = ReceiveUpTo(station, packets, cut);
+        // Either every byte of the description arrived, or nothing of it is shown.
+        const bool whole = cut >= lastPayloadEnd;
+        ASSERT_EQ(station.Shown(), whole ? 1 : 0) << cut;
+        if (whole) {
+            EXPECT_EQ(panel::WritePanel(station.model), bytes) << cut;
+        } else {
+            EXPECT_TRUE(station.model.pages.empty()) << cut;
+        }
+
+        // Reconnected, the server goes on after the packet that was cut: nothing joins.
+        station.commands.OnConnected(station.channel, kData);
+        for (std::size_t rest = k + 1; rest < packets.size(); ++rest) {
+            station.Receive(packets[rest]);
+        }
+        EXPECT_EQ(station.Shown(), whole ? 1 : 0) << cut;
+        // Sent again from its first packet, the description is applied whole.
+        for (const std::string& packet : packets) {
+            station.Receive(packet);
+        }
+        EXPECT_EQ(station.Shown(), whole ? 2 : 1) << cut;
+        EXPECT_EQ(panel::WritePanel(station.model), bytes) << cut;
+    }
+}
+
+TEST_F(ServerCommandsTest, AFileCutByADisconnectLeavesTheOldFileAndNoOther) {
+    const auto folder = drives / "C" / "Orvantis" / "Panel Image";
+    const std::string picture = "0123456789abcdefghijklmnopqrstuv";
+    const std::vector<std::string> packets = Packets(161, picture, 3, "[ln:32][fn:logo.png]");
+    std::size_t total = 0;
+    for (const std::string& packet : packets) {
+        total += packet.size();
+    }
+    for (std::size_t cut = 0; cut < total; ++cut) {
+        test::WriteFileBytes(folder / "logo.png", "old");
+        Station station;
+        station.commands.OnConnected(station.channel, kData);
+        const std::size_t k = ReceiveUpTo(station, packets, cut);
+        const bool whole = cut >= total - 4;
+        EXPECT_EQ(Names(folder), std::vector<std::string>{"logo.png"}) << cut;
+        EXPECT_EQ(test::ReadFileBytes(folder / "logo.png"), whole ? picture : "old") << cut;
+
+        station.commands.OnConnected(station.channel, kData);
+        for (std::size_t rest = k + 1; rest < packets.size(); ++rest) {
+            station.Receive(packets[rest]);
+        }
+        EXPECT_EQ(Names(folder), std::vector<std::string>{"logo.png"}) << cut;
+        EXPECT_EQ(test::ReadFileBytes(folder / "logo.png"), whole ? picture : "old") << cut;
+    }
+    for (const std::string& packet : packets) {
+        Receive(packet);
+    }
+    EXPECT_EQ(test::ReadFileBytes(folder / "logo.png"), picture);
+}
+
+TEST_F(ServerCommandsTest, AFileThatCannotBeWrittenLeavesTheOldOneAndNoOther) {
+    const auto folder = drives / "C" / "Orvantis" / "Panel Image";
+    test::WriteFileBytes(folder / "logo.png", "old");
+
+    // A folder in the way: the new file cannot take its name.
+    std::filesystem::create_directories(folder / "taken.png");
+    Receive(net::ComposeBinaryCommand(161, "[packs:1][pack:1][fn:taken.png]", "new"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "taken.png"));
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"logo.png", "taken.png"}));
+
+    // The disk fills up halfway through the file: here, the file size limit of the process.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Receive(
+        net::ComposeBinaryCommand(161, "[packs:1][pack:1][fn:logo.png]", std::string(9000, 'n')));
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    sigaction(SIGXFSZ, &previous, nullptr);
+    EXPECT_EQ(test::ReadFileBytes(folder / "logo.png"), "old");
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"logo.png", "taken.png"}));
+}
+
+// A panel file named by the server is read only when it is a regular file within the transfer
+// cap; anything else is as a file that cannot be opened, with one line on stderr, and never
+// blocks or ends the program.
+TEST_F(ServerCommandsTest, PanelFilesThatAreNoPanelFilesAreRefused) {
+    std::filesystem::create_directories(drives / "E" / "Shows");
+    const auto shows = drives / "E" / "Shows";
+    test::WriteFileBytes(shows / "show.pnl", panel::WritePanel(TwoPagePanel()));
+    ASSERT_EQ(::mkfifo((shows / "fifo.pnl").c_str(), 0600), 0);
+    std::filesystem::create_directories(shows / "folder.pnl");
+    const auto sparse = [&shows](const char* name, std::uintmax_t size) {
+        test::WriteFileBytes(shows / name, "");
+        std::filesystem::resize_file(shows / name, size);
+        return (shows / name).string();
+    };
+    const std::string tooLarge = sparse("large.pnl", TransferAssembly::kMaxBytes + 1);
+    const std::string cap = std::to_string(TransferAssembly::kMaxBytes);
+    struct Case {
+        std::string file;  // as the server names it
+        std::string complaint;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "velmora-panel: panel file /dev/zero is not a regular file\n"},
+        {(shows / "fifo.pnl").string(),
+         "velmora-panel: panel file " + (shows / "fifo.pnl").string() + " is not a regular file\n"},
+        {"E:\\Shows\\folder.pnl", "velmora-panel: panel file " + (shows / "folder.pnl").string() +
+                                      " is not a regular file\n"},
+        {"E:\\Shows\\large.pnl",
+         "velmora-panel: panel file " + tooLarge + " is larger than " + cap + " bytes\n"},
+        {"E:\\Shows\\missing.pnl", ""},
+    };
+
+    Receive("Cmd:127:[Filie:E:\\Shows\\show.pnl] *E-EB");
+    ASSERT_EQ(model.pages.size(), 2u);
+    for (const Case& c : cases) {
+        view.calls.clear();
+        testing::internal::CaptureStderr();
+        Receive("Cmd:127:[Filie:" + c.file + "] *E-EB");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.complaint) << c.file;
+        // The server reads the name back; the layout is refreshed; the panel stays.
+        EXPECT_EQ(host.loadedFile, c.file);
+        EXPECT_EQ(view.calls, (std::vector<std::string>{"layout"})) << c.file;
+        EXPECT_EQ(model.pages.size(), 2u) << c.file;
+    }
+
+    // A file of exactly the cap is read (zeros: a panel without pages).
+    sparse("cap.pnl", TransferAssembly::kMaxBytes);
+    view.calls.clear();
+    Receive("Cmd:127:[Filie:E:\\Shows\\cap.pnl] *E-EB");
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"destroy", "invalidate", "layout"}));
+    EXPECT_TRUE(model.pages.empty());
 }
 
 }  // namespace

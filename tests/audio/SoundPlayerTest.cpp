@@ -1,16 +1,21 @@
 #include "audio/SoundPlayer.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "TestWaves.h"
 #include "audio/CSoundFile.h"
 #include "support/PulseAudioFixture.h"
 #include "support/TempDir.h"
@@ -23,6 +28,8 @@ using test::CountLoudS16;
 using test::PulseAudioTest;
 using test::SinkRecorder;
 using test::TempDir;
+using test::ToneWav;
+using test::WavBytes;
 using test::WriteFileBytes;
 
 long long MsSince(Clock::time_point start) {
@@ -123,16 +130,20 @@ TEST_F(SoundPlayerTest, UnplayableFilesReturnFalsePromptly) {
     WriteFileBytes(dir_ / "garbage.wav", std::string(4000, '\x5a'));
     WriteFileBytes(dir_ / "garbage.ogg", "OggS but not really an ogg stream at all");
     WriteFileBytes(dir_ / "nodata.wav",
-                   std::string("RIFF\x04\0\0\0WAVE", 12));  // a WAVE form and nothing else
-    const std::vector<std::string> files = {
-        "", "missing.wav", "folder.wav", "empty.wav", "garbage.wav", "garbage.ogg", "nodata.wav"};
+                   std::string("RIFF\x04\0\0\0WAVE", 12));         // a WAVE form and nothing else
+    WriteFileBytes(dir_ / "cut.wav", ToneWav(100).substr(0, 30));  // ends inside fmt
+    const std::vector<std::string> files = {"",           "missing.wav", "folder.wav",
+                                            "empty.wav",  "garbage.wav", "garbage.ogg",
+                                            "nodata.wav", "cut.wav"};
     SoundPlayer player;
     for (const auto& name : files) {
         SCOPED_TRACE(name);
         const std::string path = name.empty() ? std::string() : (dir_ / name).string();
         const auto start = Clock::now();
-        EXPECT_FALSE(player.PlayFileSync(path));
+        std::string failure;
+        EXPECT_FALSE(player.PlayFileSync(path, &failure));
         EXPECT_LT(MsSince(start), 3000);
+        EXPECT_FALSE(failure.empty()) << "a failure the owner can log";
     }
     // The player is still good for a real sound afterwards.
     const auto tone = (dir_ / "tone.wav").string();
@@ -166,6 +177,183 @@ TEST_F(SoundPlayerTest, LongSoundsEndAtTheBoundOrWhenStopped) {
     worker.join();
     EXPECT_FALSE(played);
     EXPECT_LT(MsSince(start), 5000);
+}
+
+// Data that is not a whole number of frames once made PulseAudio refuse a write, after which
+// Qt's sink blocked for ever in the next start: every later sound was silent and the owner's end
+// hung. Each such file plays its whole frames, and so does every sound after it.
+TEST_F(SoundPlayerTest, WavDataThatIsNotWholeFramesDoesNotSilenceTheNextSound) {
+    const std::string stereo = test::ToneBytes(2000, 8000, 2, 16);  // 250 ms, 4-byte frames
+    const std::string mono = test::ToneBytes(2000, 8000, 1, 16);
+    const auto whole = [](const std::string& d) { return static_cast<std::uint32_t>(d.size()); };
+    struct Case {
+        const char* name;
+        std::string file;
+    };
+    const std::vector<Case> cases = {
+        {"stereo, odd length", WavBytes(2, 16, 8000, stereo + "\x01", whole(stereo) + 1)},
+        {"stereo, half a frame over",
+         WavBytes(2, 16, 8000, stereo + "\x01\x02", whole(stereo) + 2)},
+        {"mono, odd length", WavBytes(1, 16, 8000, mono + "\x01", whole(mono) + 1)},
+        // The data chunk claims twice what the file holds, and the file ends inside a frame.
+        {"truncated",
+         WavBytes(2, 16, 8000, stereo.substr(0, stereo.size() - 3), 2 * whole(stereo))},
+    };
+    // A stuck output shows as a failed play after the stall bound.
+    auto player = std::make_unique<SoundPlayer>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto bad = (dir_ / "bad.wav").string();
+        WriteFileBytes(bad, c.file);
+        std::string failure;
+        EXPECT_TRUE(player->PlayFileSync(bad, &failure)) << failure;
+    }
+    const auto tone = (dir_ / "tone.wav").string();
+    WriteFileBytes(tone, ToneWav(1000));
+    bool played = false;
+    EXPECT_GT(PlayAndCountLoud(*player, tone, played), 4000u) << "the good sound was not heard";
+    EXPECT_TRUE(played);
+    // A hang check, not a speed goal: the owner's end must not wait on a stuck output.
+    const auto start = Clock::now();
+    player.reset();
+    EXPECT_LT(MsSince(start), 3000);
+}
+
+// Stops and resumes this test's own sound server (SIGSTOP/SIGCONT), which then accepts
+// connections but answers nothing: an output that does not start. Resumes it when destroyed,
+// whatever the test did.
+class FrozenSoundServer {
+public:
+    explicit FrozenSoundServer(const test::PulseAudioDaemon& daemon) : pid_(FindDaemon(daemon)) {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGSTOP);
+        }
+    }
+    ~FrozenSoundServer() { Thaw(); }
+    FrozenSoundServer(const FrozenSoundServer&) = delete;
+    FrozenSoundServer& operator=(const FrozenSoundServer&) = delete;
+
+    bool Frozen() const { return pid_ > 0; }
+    void Thaw() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGCONT);
+            pid_ = -1;
+        }
+    }
+
+private:
+    // Our own child running pulseaudio in the daemon's runtime folder.
+    static pid_t FindDaemon(const test::PulseAudioDaemon& daemon) {
+        const std::string dir = daemon.RuntimeDir().string();
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) {
+                continue;
+            }
+            std::ifstream statFile(entry.path() / "stat");
+            std::string stat((std::istreambuf_iterator<char>(statFile)), {});
+            const auto close = stat.rfind(')');
+            if (close == std::string::npos || stat.find("(pulseaudio)") == std::string::npos) {
+                continue;
+            }
+            std::istringstream rest(stat.substr(close + 1));
+            std::string state;
+            pid_t ppid = 0;
+            rest >> state >> ppid;
+            std::ifstream cmdFile(entry.path() / "cmdline");
+            const std::string cmdline((std::istreambuf_iterator<char>(cmdFile)), {});
+            if (ppid == ::getpid() && cmdline.find(dir) != std::string::npos) {
+                return static_cast<pid_t>(std::stol(name));
+            }
+        }
+        return -1;
+    }
+
+    pid_t pid_;
+};
+
+// An output that does not start is given up after the stall bound, and the sound after it
+// plays once the sound server answers again.
+TEST_F(SoundPlayerTest, AnOutputThatDoesNotStartIsGivenUp) {
+    const auto tone = (dir_ / "tone.wav").string();
+    WriteFileBytes(tone, ToneWav(1000));
+    auto player = std::make_unique<SoundPlayer>();
+    {
+        player->SetStallMs(800);
+        FrozenSoundServer frozen(Daemon());
+        ASSERT_TRUE(frozen.Frozen());
+        const auto start = Clock::now();
+        std::string failure;
+        EXPECT_FALSE(player->PlayFileSync(tone, &failure));
+        EXPECT_LT(MsSince(start), 3000);
+        EXPECT_FALSE(failure.empty());
+    }
+    // The test's null sink may hold a new stream for up to 2 s: the default bound allows that.
+    player->SetStallMs(0);
+    bool played = false;
+    EXPECT_GT(PlayAndCountLoud(*player, tone, played), 4000u);
+    EXPECT_TRUE(played);
+    const auto start = Clock::now();
+    player.reset();
+    EXPECT_LT(MsSince(start), 3000);
+}
+
+// A sound server that stops mid-sound: the long sound is given up after the stall bound
+// instead of holding the worker for the rest of its playing time.
+TEST_F(SoundPlayerTest, AnOutputThatStopsTakingSoundIsGivenUp) {
+    const auto path = (dir_ / "long.wav").string();
+    WriteFileBytes(path, ToneWav(20000));
+    SoundPlayer player;
+    SinkRecorder recorder(Daemon(), dir_ / "sink.raw");
+    ASSERT_TRUE(recorder.Start());
+    bool played = true;
+    std::string failure;
+    std::thread worker([&] { played = player.PlayFileSync(path, &failure); });
+    // Frozen only once the sound is heard, so that it is the playing output that stalls.
+    const auto heardBy = Clock::now() + std::chrono::seconds(10);
+    while (CountLoudS16(test::ReadFileBytes(dir_ / "sink.raw"), 2000) < 800 &&
+           Clock::now() < heardBy) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    FrozenSoundServer frozen(Daemon());
+    ASSERT_TRUE(frozen.Frozen());
+    const auto start = Clock::now();
+    worker.join();
+    EXPECT_LT(MsSince(start), SoundPlayer::kDefaultStallMs + 3000);
+    EXPECT_FALSE(played);
+    EXPECT_FALSE(failure.empty());
+    frozen.Thaw();
+    recorder.Stop();
+}
+
+// The owner's end while the output hangs: Shutdown makes the waiting caller return, so its
+// thread can be joined, and the player's destruction does not join the stuck thread.
+TEST_F(SoundPlayerTest, ShutdownWhileTheOutputHangsEndsPromptly) {
+    const auto tone = (dir_ / "tone.wav").string();
+    WriteFileBytes(tone, ToneWav(300));
+    auto player = std::make_unique<SoundPlayer>();
+    FrozenSoundServer frozen(Daemon());
+    ASSERT_TRUE(frozen.Frozen());
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+        player->PlayFileSync(tone);
+        returned = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // inside the output's start
+    const auto start = Clock::now();
+    player->Shutdown();
+    worker.join();
+    EXPECT_TRUE(returned);
+    // Refused at once after Shutdown, with nothing to log: the end was asked for.
+    std::string failure;
+    EXPECT_FALSE(player->PlayFileSync(tone, &failure));
+    EXPECT_EQ(failure, "");
+    player.reset();
+    EXPECT_LT(MsSince(start), 3000);
+    frozen.Thaw();
+    // The sound server, and Qt's client of it, are still good for the next player.
+    SoundPlayer next;
+    EXPECT_TRUE(next.PlayFileSync(tone));
 }
 
 // The microphone route of the fixture, for the recorder's tests: bytes written into the fifo

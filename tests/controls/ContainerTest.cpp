@@ -111,7 +111,7 @@ TEST_F(Container, NotificationsArePostedToTheTarget) {
     EXPECT_EQ(sink.received[0].id, WM_PNGSLIDER_NOTIFY);
     EXPECT_EQ(sink.received[0].wParam, 0x201);
     EXPECT_EQ(sink.received[1].wParam, 0x202);
-    EXPECT_EQ(sink.received[1].lParam, reinterpret_cast<std::intptr_t>(w));
+    EXPECT_EQ(sink.received[1].lParam, PackWidgetKey(w->Key()));
 }
 
 TEST_F(Container, PaintsOnlyWidgetsInTheDirtyRectangle) {

@@ -249,7 +249,7 @@ TEST(CNetConnection, SendsAreQueuedInOrderAndAStuckSendClosesTheConnection) {
     EXPECT_TRUE(station.connection->Transmit(huge));
     EXPECT_LT(MillisecondsSince(start), 1000) << "the caller never waits for the network";
     ASSERT_TRUE(station.log.WaitFor(true, NET_DISCONNECTED));
-    EXPECT_FALSE(station.connection->SendText(ComposeCommand(131, ""))) << "closed";
+    EXPECT_TRUE(server.WaitForEnd()) << "the server sees the connection end";
 }
 
 TEST(CNetConnection, CloseFromAnotherThreadEndsReceiveAndPostsOneDisconnect) {

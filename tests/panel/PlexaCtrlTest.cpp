@@ -182,7 +182,6 @@ TEST_F(PlexaCtrlTest, ItemKindsGetTheirWidgetsByTheTable) {
     id = 100;
     for (const Case& c : cases) {
         SCOPED_TRACE("item kind " + std::to_string(c.itemKind));
-        std::lock_guard lock(ctrl->WidgetLock());
         CPngSliderCtrl* w = Widget(id);
         // Every item is kept, with or without a widget.
         EXPECT_TRUE(ctrl->FindItem(id).has_value());
@@ -201,7 +200,6 @@ TEST_F(PlexaCtrlTest, ItemKindsGetTheirWidgetsByTheTable) {
         EXPECT_EQ(w->Geometry().givenRect.right, 80);
     }
     // The fader runs from 100 at one end down to 0.
-    std::lock_guard lock(ctrl->WidgetLock());
     EXPECT_DOUBLE_EQ(Widget(100)->MinValue(), 100.0);
     EXPECT_DOUBLE_EQ(Widget(100)->MaxValue(), 0.0);
 }
@@ -240,7 +238,6 @@ TEST_F(PlexaCtrlTest, RightEdgesJustPastThePanelAreCut) {
             ctrl->LoadPage(false, false,
                            MakePage(pageId++, {MakeItem(id, 1, 0.5f, 0.1f, c.right, 0.3f)}));
         }
-        std::lock_guard lock(ctrl->WidgetLock());
         ASSERT_NE(Widget(id), nullptr);
         EXPECT_EQ(Widget(id)->Geometry().givenRect.left, 200);
         EXPECT_EQ(Widget(id)->Geometry().givenRect.right, c.expected);
@@ -251,7 +248,6 @@ TEST_F(PlexaCtrlTest, ItemRectanglesFollowTheControlsSize) {
     ctrl->LoadPage(false, false, MakePage(1, {MakeItem(1, 1, 0.25f, 0.5f, 0.75f, 1.0f)}));
     ctrl->resize(800, 600);
     Pump();
-    std::lock_guard lock(ctrl->WidgetLock());
     const IntRect r = Widget(1)->Geometry().givenRect;
     EXPECT_EQ(r, (IntRect{200, 300, 600, 600}));
 }
@@ -260,7 +256,7 @@ TEST_F(PlexaCtrlTest, PressAndReleaseAreReportedToTheOwner) {
     ctrl->LoadPage(false, false, MakePage(1, {MakeItem(1, 1, 0.1f, 0.1f, 0.4f, 0.4f)}));
     Press(1);
     Release(1);
-    const auto widget = reinterpret_cast<std::intptr_t>(Widget(1));
+    const std::intptr_t widget = PackWidgetKey(Widget(1)->Key());
     EXPECT_EQ(owner.Codes(), (std::vector<int>{kPanelLeftPress, kPanelPress, kPanelRelease}));
     EXPECT_EQ(owner.events[1].lParam, widget);
     EXPECT_EQ(owner.events[2].lParam, widget);
@@ -307,7 +303,6 @@ TEST_F(PlexaCtrlTest, ANewPageForgetsThePressOfTheOldOne) {
     Press(1);
     // The new page comes from the connection's thread, as received pages do.
     std::thread([this] {
-        std::lock_guard lock(ctrl->CommandLock());
         ctrl->LoadPage(false, false, MakePage(2, {MakeItem(2, 1, 0.1f, 0.1f, 0.4f, 0.4f)}));
     }).join();
     Pump();
@@ -324,23 +319,16 @@ TEST_F(PlexaCtrlTest, AStateSoonAfterATouchDoesNotMoveTheWidget) {
     Press(1);
     Release(1);
     double before = 0.0;
-    {
-        std::lock_guard lock(ctrl->WidgetLock());
-        before = Widget(1)->Value();
-    }
+    { before = Widget(1)->Value(); }
     ItemState state;
     state.name = "fader";
     state.x = 20.0f;
 
     AdvanceTick(200);
     ctrl->ApplyItemStates({state});
-    {
-        std::lock_guard lock(ctrl->WidgetLock());
-        EXPECT_DOUBLE_EQ(Widget(1)->Value(), before);
-    }
+    { EXPECT_DOUBLE_EQ(Widget(1)->Value(), before); }
     AdvanceTick(400);
     ctrl->ApplyItemStates({state});
-    std::lock_guard lock(ctrl->WidgetLock());
     EXPECT_DOUBLE_EQ(Widget(1)->Value(), 20.0);
 }
 
@@ -400,15 +388,12 @@ TEST_F(PlexaCtrlTest, StatesApplyByWidgetKind) {
         state.text = c.text;
         ctrl->ApplyItemStates({state});
         Pump();
-        {
-            std::lock_guard lock(ctrl->WidgetLock());
-            c.check(*Widget(1));
-        }
+        { c.check(*Widget(1)); }
         if (c.postedCode == 0) {
             EXPECT_TRUE(owner.events.empty());
         } else {
             ASSERT_EQ(owner.Codes(), std::vector<int>{c.postedCode});
-            EXPECT_EQ(owner.events[0].lParam, reinterpret_cast<std::intptr_t>(Widget(1)));
+            EXPECT_EQ(owner.events[0].lParam, PackWidgetKey(Widget(1)->Key()));
         }
     }
 }
@@ -424,7 +409,6 @@ TEST_F(PlexaCtrlTest, SpeechOrdersAreStoredInTheItemInsteadOfApplied) {
     ASSERT_EQ(owner.Codes(), std::vector<int>{kPanelSpeakText});
     EXPECT_EQ(owner.events[0].lParam, 4);
     EXPECT_EQ(ctrl->FindItem(4)->speakText, "[RecSpeak](TC:ignored)");
-    std::lock_guard lock(ctrl->WidgetLock());
     EXPECT_EQ(Widget(4)->caption, "");
 }
 
@@ -524,7 +508,6 @@ TEST_F(PlexaCtrlTest, MovingALayerMovesItsItem) {
     EXPECT_FLOAT_EQ(item->left, 0.35f);
     EXPECT_FLOAT_EQ(item->top, 0.35f);
     // Truncated pixels of the moved fractions.
-    std::lock_guard lock(ctrl->WidgetLock());
     const IntRect r = Widget(1)->Geometry().givenRect;
     EXPECT_NEAR(r.left, 140, 1);
     EXPECT_NEAR(r.top, 105, 1);
@@ -539,7 +522,6 @@ TEST_F(PlexaCtrlTest, StatesFromAnotherThreadArePaintedOnTheWindowThread) {
     std::thread worker([&] {
         for (int i = 0; i < 200; ++i) {
             state.x = static_cast<float>(i % 100);
-            std::lock_guard lock(ctrl->CommandLock());
             ctrl->ApplyItemStates({state});
         }
     });
@@ -549,7 +531,6 @@ TEST_F(PlexaCtrlTest, StatesFromAnotherThreadArePaintedOnTheWindowThread) {
     }
     worker.join();
     Pump();
-    std::lock_guard lock(ctrl->WidgetLock());
     EXPECT_DOUBLE_EQ(Widget(1)->Value(), 99.0);
 }
 
