@@ -1,10 +1,12 @@
 #include <QApplication>
 #include <QStyleFactory>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/CQuilloDlg.h"
 #include "app/PathMap.h"
 #include "app/StartupOptions.h"
+#include "audio/SoundPlayer.h"
 
 int main(int argc, char** argv) {
     using namespace velmora;
@@ -39,10 +41,22 @@ int main(int argc, char** argv) {
     // The panel's colours come from the server, never from the desktop theme.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
-    CQuilloDlg dialog(DialogConfig{settingsPath, options.discoveryPort});
-    // The server may hide the window (command 151); only closing it ends the run.
-    QApplication::setQuitOnLastWindowClosed(false);
-    QObject::connect(&dialog, &QDialog::finished, &app, &QCoreApplication::quit);
-    dialog.show();
-    return app.exec();
+    int code = 0;
+    {
+        CQuilloDlg dialog(DialogConfig{settingsPath, options.discoveryPort});
+        // The server may hide the window (command 151); only closing it ends the run.
+        QApplication::setQuitOnLastWindowClosed(false);
+        QObject::connect(&dialog, &QDialog::finished, &app, &QCoreApplication::quit);
+        dialog.show();
+        code = app.exec();
+    }
+    // A sound thread that had to be abandoned may still hold the audio system's lock, and Qt's
+    // own clean-up at exit would wait for it for ever: everything of ours is saved and closed
+    // by now, so the program ends without that clean-up.
+    if (audio::SoundPlayer::AbandonedThreads() > 0) {
+        std::cout.flush();
+        std::cerr.flush();
+        std::_Exit(code);
+    }
+    return code;
 }
