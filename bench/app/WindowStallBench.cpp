@@ -475,7 +475,6 @@ RunResult RunOnce(const Options& options, const Workload& workload) {
         } else if (!answered.load()) {
             result.error = "no answer to the identity request within 120 s";
         } else {
-            std::lock_guard lock(dlg.PanelModelLock());
             if (dlg.PanelModel().pages.size() != workload.pages) {
                 result.error = "the panel holds " + std::to_string(dlg.PanelModel().pages.size()) +
                                " pages instead of " + std::to_string(workload.pages);

@@ -54,8 +54,8 @@ CQuilloDlg::CQuilloDlg(DialogConfig config, QWidget* parent)
     m_Timers = new TimerTable(this, [this](int id) { OnTimer(id); });
     ServerCommandHost& commandHost = *this;
     HandshakeHost& handshakeHost = *this;
-    m_Commands = std::make_unique<ServerCommands>(commandHost, m_PanelModel, m_PanelModelLock,
-                                                  m_Config.discoveryPort);
+    m_Commands =
+        std::make_unique<ServerCommands>(commandHost, m_PanelModel, m_Config.discoveryPort);
     m_Connection = std::make_unique<net::CNetConnection>();
     m_Connection->SetEventSink(
         [this](int code, net::CNetConnection& connection) { OnNetEvent(code, connection); });
@@ -87,10 +87,7 @@ void CQuilloDlg::OnInitDialog() {
     std::filesystem::create_directories(PathMap::ToNative(paths::kPanelImageDir), ignored);
 
     LoadSettings(m_SettingsPath);
-    {
-        std::lock_guard modelLock(m_PanelModelLock);
-        m_PanelModel.stationName = m_Settings.m_FarName;
-    }
+    m_PanelModel.stationName = m_Settings.m_FarName;
 
     setWindowTitle(QString::fromLatin1(kTitle));
     setWindowIcon(QIcon(QString::fromLatin1(resources::kAppIcon)));
@@ -327,7 +324,7 @@ void CQuilloDlg::CloseConnection() {
 void CQuilloDlg::CreatePanelControl() {
     m_PanelCtrl = new CPlexaCtrl(this, this, rect());
     m_PanelEvents = std::make_unique<PanelEvents>(static_cast<PanelEventsHost&>(*this),
-                                                  *m_PanelCtrl, m_PanelModel, m_PanelModelLock);
+                                                  *m_PanelCtrl, m_PanelModel);
     m_Commands->SetPanelView(m_PanelCtrl);
     m_Appearance->SetTransparencyHandler(
         [this](bool transparent) { m_PanelCtrl->SetTransparentBackground(transparent); });
@@ -481,7 +478,6 @@ void CQuilloDlg::ShowStationIcon(bool connected) {
 }
 
 bool CQuilloDlg::PanelHasPages() const {
-    std::lock_guard lock(m_PanelModelLock);
     return !m_PanelModel.pages.empty();
 }
 

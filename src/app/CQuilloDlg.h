@@ -54,9 +54,9 @@ struct DialogConfig {
 // that is safe because no thread ever waits for the window thread.
 //
 // Locks, each held only for a few field copies and never while taking another, except where
-// noted: m_SettingsMutex (the settings); ServerCommands' state lock; the panel model lock
-// (window thread only since the loop thread hands descriptions over; kept for the model's
-// readers' sake); PanelEvents' record and video locks; the connection's own locks (its header).
+// noted: m_SettingsMutex (the settings); ServerCommands' state locks; PanelEvents' record and
+// video locks; the connection's own locks (its header). The panel model needs none: only the
+// window thread touches it.
 class CQuilloDlg : public QDialog,
                    private ServerCommandHost,
                    private HandshakeHost,
@@ -77,7 +77,6 @@ public:
     ServerCommands& Commands() { return *m_Commands; }
     Handshake& ConnectionHandshake() { return *m_Handshake; }
     panel::PanelModel& PanelModel() { return m_PanelModel; }
-    panel::PanelModelLock& PanelModelLock() { return m_PanelModelLock; }
     CPlexaCtrl& PanelCtrl() { return *m_PanelCtrl; }
     PanelEvents& Events() { return *m_PanelEvents; }
     const net::CMyThread& SoundWorker() const { return m_SoundWorker; }
@@ -166,7 +165,6 @@ private:
     bool m_Closing = false;
 
     panel::PanelModel m_PanelModel;
-    mutable panel::PanelModelLock m_PanelModelLock;
     std::unique_ptr<ServerCommands> m_Commands;
     // Destroyed first: its threads call into everything above.
     std::unique_ptr<net::CNetConnection> m_Connection;

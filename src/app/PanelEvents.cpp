@@ -39,9 +39,8 @@ double Clamp100(double v) {
 
 }  // namespace
 
-PanelEvents::PanelEvents(PanelEventsHost& host, CPlexaCtrl& panel, const panel::PanelModel& model,
-                         panel::PanelModelLock& modelLock)
-    : m_Host(host), m_Panel(panel), m_Model(model), m_ModelLock(modelLock) {
+PanelEvents::PanelEvents(PanelEventsHost& host, CPlexaCtrl& panel, const panel::PanelModel& model)
+    : m_Host(host), m_Panel(panel), m_Model(model) {
     m_ValueRecord.itemId = -1;
     m_ValueRecord.value = -1.0f;
     m_ValueRecord.y = -1.0f;
@@ -173,7 +172,6 @@ void PanelEvents::RunPageAction(const panel::WidgetItem& pressed) {
 
     std::vector<panel::PanelPage> toOpen;
     {
-        std::lock_guard lock(m_ModelLock);
         bool closed = false;
         for (const panel::PanelPage& page : m_Model.pages) {
             if (!Has(actionText, PageTag("PageClose:", page.pageId))) {

@@ -56,8 +56,7 @@ public:
     static constexpr int kReleasedValueTimer = 7;
     static constexpr int kDrawingToolTimer = 10;
 
-    PanelEvents(PanelEventsHost& host, CPlexaCtrl& panel, const panel::PanelModel& model,
-                panel::PanelModelLock& modelLock);
+    PanelEvents(PanelEventsHost& host, CPlexaCtrl& panel, const panel::PanelModel& model);
 
     // One WM_PANELEVENT; `lParam` is the widget's key (PackWidgetKey) for the widget codes.
     void OnPanelEvent(int code, std::intptr_t lParam);
@@ -97,7 +96,6 @@ private:
     PanelEventsHost& m_Host;
     CPlexaCtrl& m_Panel;
     const panel::PanelModel& m_Model;
-    panel::PanelModelLock& m_ModelLock;
 
     int m_PendingPressId = -1;
     std::vector<int> m_ReshowIds;

@@ -128,9 +128,8 @@ bool ReplaceFileWhole(const std::string& target, std::string_view bytes) {
 
 }  // namespace
 
-ServerCommands::ServerCommands(ServerCommandHost& host, panel::PanelModel& model,
-                               panel::PanelModelLock& modelLock, int discoveryPort)
-    : host_(host), model_(model), modelLock_(modelLock), discoveryPort_(discoveryPort) {}
+ServerCommands::ServerCommands(ServerCommandHost& host, panel::PanelModel& model, int discoveryPort)
+    : host_(host), model_(model), discoveryPort_(discoveryPort) {}
 
 void ServerCommands::OnConnected(net::CommandChannel& channel, int port) {
     // Packets of a transfer cut by the last disconnect never join those of this connection.
@@ -233,25 +232,27 @@ void ServerCommands::OnItemStates(std::string_view block) {
         }
         states = itemStates_.States();
     }
-    {
-        std::lock_guard lock(pendingStatesMutex_);
-        pendingStates_ = std::move(states);
-        if (statesQueued_ && statesTask_ == tasksHandedOver_) {
+    if (lastStates_ != nullptr && statesTask_ == tasksHandedOver_) {
+        std::lock_guard lock(lastStates_->mutex);
+        if (!lastStates_->taken) {
+            lastStates_->states = std::move(states);
             return;
         }
-        statesQueued_ = true;
     }
-    ToWindow([this] {
+    auto slot = std::make_shared<StatesSlot>();
+    slot->states = std::move(states);
+    ToWindow([this, slot] {
         std::vector<panel::ItemState> latest;
         {
-            std::lock_guard lock(pendingStatesMutex_);
-            latest = std::move(pendingStates_);
-            statesQueued_ = false;
+            std::lock_guard lock(slot->mutex);
+            latest = std::move(slot->states);
+            slot->taken = true;
         }
         if (view_ != nullptr) {
             view_->ApplyItemStates(latest);
         }
     });
+    lastStates_ = std::move(slot);
     statesTask_ = tasksHandedOver_;
 }
 
@@ -307,7 +308,6 @@ void ServerCommands::ApplyDescription() {
         awaitingPanel_ = false;
     }
     ToWindow([this, parsed] {
-        std::lock_guard lock(modelLock_);
         parsed->stationName = model_.stationName;
         model_ = std::move(*parsed);
         if (view_ == nullptr) {
@@ -400,7 +400,6 @@ void ServerCommands::LoadPanelFile(const std::string& file) {
     }
     ToWindow([this, shared] {
         if (shared) {
-            std::lock_guard lock(modelLock_);
             // A newly loaded panel replaces the one shown, as a received description does.
             shared->stationName = model_.stationName;
             model_ = std::move(*shared);

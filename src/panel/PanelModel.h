@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -38,7 +37,7 @@ struct PanelExtraEntry {
 };
 
 // The panel received from the server: header fields kept as read, the pages in stream order and
-// the extra entries. Guarded by PanelModelLock when shared between threads.
+// the extra entries.
 struct PanelModel {
     std::int32_t headerA = 0;
     std::array<std::uint8_t, 8> headerB{};
@@ -54,7 +53,5 @@ struct PanelModel {
 
     friend bool operator==(const PanelModel&, const PanelModel&) = default;
 };
-
-using PanelModelLock = std::recursive_mutex;
 
 }  // namespace velmora::panel

@@ -134,10 +134,7 @@ protected:
         ASSERT_TRUE(Eventually([&] { return PageCount() == pages; }));
     }
 
-    std::string ShownDescription() {
-        std::lock_guard lock(dlg->PanelModelLock());
-        return panel::WritePanel(dlg->PanelModel());
-    }
+    std::string ShownDescription() { return panel::WritePanel(dlg->PanelModel()); }
 
     std::optional<panel::ItemState> StateOf(const std::string& name) {
         for (const panel::ItemState& state : dlg->Commands().ItemStates()) {

@@ -52,7 +52,6 @@ TEST(NumericLocale, NumbersStayPointFormattedUnderAGermanLocale) {
     page.items.push_back(fader);
     panel::PanelModel model;
     model.pages = {page};
-    panel::PanelModelLock modelLock;
     QObject owner;
     CPlexaCtrl control(nullptr, &owner, QRect(0, 0, 800, 400));
     control.resize(800, 400);
@@ -60,7 +59,7 @@ TEST(NumericLocale, NumbersStayPointFormattedUnderAGermanLocale) {
     ASSERT_NE(control.WidgetOf(30), nullptr);
     control.WidgetOf(30)->SetValue(50.0);
     QuietHost host;
-    PanelEvents events(host, control, model, modelLock);
+    PanelEvents events(host, control, model);
     EXPECT_EQ(events.PresetText(5), "[PlexaId:0][BtnId:5][BtnPreset:(sp:Fader 1,50.000000)]");
 }
 

@@ -102,7 +102,7 @@ protected:
         control = std::make_unique<CPlexaCtrl>(nullptr, &owner, QRect(0, 0, 1000, 500));
         control->resize(1000, 500);
         control->LoadPage(false, false, home);
-        events = std::make_unique<PanelEvents>(host, *control, model, modelLock);
+        events = std::make_unique<PanelEvents>(host, *control, model);
     }
 
     void TearDown() override { ReleaseTick(); }
@@ -116,7 +116,6 @@ protected:
     QObject owner;
     FakeHost host;
     panel::PanelModel model;
-    panel::PanelModelLock modelLock;
     std::unique_ptr<CPlexaCtrl> control;
     std::unique_ptr<PanelEvents> events;
 };

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <utility>
 
 #include "app/PathMap.h"
 #include "app/ServerCommands.h"
@@ -108,8 +110,7 @@ struct Station {
     FakeHost host;
     FakeView view;
     panel::PanelModel model;
-    panel::PanelModelLock modelLock;
-    ServerCommands commands{host, model, modelLock, kDiscovery};
+    ServerCommands commands{host, model, kDiscovery};
     test::RecordingChannel channel;
 };
 
@@ -167,8 +168,7 @@ protected:
     FakeHost host;
     FakeView view;
     panel::PanelModel model;
-    panel::PanelModelLock modelLock;
-    ServerCommands commands{host, model, modelLock, kDiscovery};
+    ServerCommands commands{host, model, kDiscovery};
     test::RecordingChannel channel;
 };
 
@@ -184,7 +184,7 @@ TEST_F(ServerCommandsTest, DiscoveryAnswerNamesTheDataPort) {
 
     for (const char* bad : {"[Port:70000]", "[Port:0]", "[Port:-3]", "[Port:4100]", "[Port:x]",
                             "[[ShareFolder:E:\\]]"}) {
-        ServerCommands fresh(host, model, modelLock, kDiscovery);
+        ServerCommands fresh(host, model, kDiscovery);
         fresh.OnReceived(channel, kDiscovery, bad);
         EXPECT_EQ(fresh.PendingPort(), 0) << bad;
         EXPECT_EQ(fresh.ShareFolder(), "") << bad;
@@ -538,6 +538,63 @@ TEST_F(ServerCommandsTest, PanelFilesThatAreNoPanelFilesAreRefused) {
     Receive("Cmd:127:[Filie:E:\\Shows\\cap.pnl] *E-EB");
     EXPECT_EQ(view.calls, (std::vector<std::string>{"destroy", "invalidate", "layout"}));
     EXPECT_TRUE(model.pages.empty());
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A host whose window thread has not run yet: tasks wait until the test runs them.
+class QueueingHost : public FakeHost {
+public:
+    std::vector<std::function<void()>> tasks;
+    void RunOnWindowThread(std::function<void()> task) override {
+        tasks.push_back(std::move(task));
+    }
+    void RunAll() {
+        for (auto& task : std::exchange(tasks, {})) {
+            task();
+        }
+    }
+};
+
+std::string StatesMessage(const std::string& name, float x) {
+    panel::ItemState state;
+    state.name = name;
+    state.x = x;
+    return net::ComposeBinaryCommand(130, "", panel::WriteItemStates({state}));
+}
+
+// Everything that changes the panel reaches the window thread in arrival order; a burst of states
+// becomes one update, but never one that overtakes a description that came between.
+TEST(ServerCommandsWindow, StatesAndDescriptionsKeepTheirOrder) {
+    QueueingHost host;
+    FakeView view;
+    panel::PanelModel model;
+    ServerCommands commands{host, model, kDiscovery};
+    commands.SetPanelView(&view);
+    test::RecordingChannel channel;
+
+    commands.OnReceived(channel, kData, StatesMessage("Fader0", 1));
+    commands.OnReceived(channel, kData, StatesMessage("Fader0", 2));
+    ASSERT_EQ(host.tasks.size(), 1u) << "one update for the burst";
+    for (const std::string& packet : Packets(160, panel::WritePanel(TwoPagePanel()), 1, "")) {
+        commands.OnReceived(channel, kData, packet);
+    }
+    EXPECT_FALSE(commands.AwaitingPanel()) << "later commands see the panel arrived at once";
+    EXPECT_TRUE(model.pages.empty()) << "the model is the window thread's";
+    commands.OnReceived(channel, kData, StatesMessage("Fader0", 3));
+    ASSERT_EQ(host.tasks.size(), 3u);
+
+    host.RunAll();
+    const std::vector<std::string> expected = {
+        "states", "destroy", "caption", "show page1 reload", "invalidate", "states"};
+    EXPECT_EQ(view.calls, expected);
+    ASSERT_EQ(view.applied.size(), 1u);
+    EXPECT_EQ(view.applied[0].x, 3.0f);
+    EXPECT_EQ(model.pages.size(), 2u);
 }
 
 }  // namespace

@@ -16,10 +16,7 @@ TEST_F(SessionEndToEnd, HandshakeBringsTheListAndThePanel) {
     EXPECT_FALSE(dlg->Commands().AwaitingPanel());
     EXPECT_NE(dlg->Commands().PanelNames().find("[|Demo"), std::string::npos);
     EXPECT_EQ(dlg->Commands().ShareFolder(), "D:\\Rec");
-    {
-        std::lock_guard lock(dlg->PanelModelLock());
-        EXPECT_EQ(dlg->PanelModel().pages[0].items[0].name, "Title");
-    }
+    { EXPECT_EQ(dlg->PanelModel().pages[0].items[0].name, "Title"); }
     // The data port keeps its own single port: no range.
     EXPECT_EQ(dlg->Connection().PortCount(), 1);
 }

@@ -79,10 +79,7 @@ protected:
         return false;
     }
 
-    std::size_t PageCount() {
-        std::lock_guard lock(dlg->PanelModelLock());
-        return dlg->PanelModel().pages.size();
-    }
+    std::size_t PageCount() { return dlg->PanelModel().pages.size(); }
 
     // Announces the station and waits until the demo panel has arrived from the data port.
     void CompleteHandshake() {

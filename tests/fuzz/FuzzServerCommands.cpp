@@ -98,8 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NullView view;
     NullChannel channel;
     panel::PanelModel model;
-    panel::PanelModelLock lock;
-    ServerCommands commands(host, model, lock, kDiscoveryPort);
+    ServerCommands commands(host, model, kDiscoveryPort);
     commands.SetPanelView(&view);
     commands.SetPanelFileDelayMs(0);
 
