@@ -1,16 +1,77 @@
 # Shared helpers for the subsystem, test and benchmark CMakeLists files.
 
+# velmora_include_root(TARGET PUBLIC|INTERFACE)
+# Code includes "net/ByteStream.h". A target under src/X sees only "X/..." of its own, plus the
+# folders of the libraries it links: its include root is a folder in the build tree holding one
+# link, X -> src/X. So an include of a layer the target does not link fails to compile, and the
+# links in the CMakeLists files are the layering (scripts/check-layers.sh checks the order).
+# Targets outside src/ (tools, tests, benchmarks) keep the whole of src/.
+function(velmora_include_root name scope)
+    cmake_path(RELATIVE_PATH CMAKE_CURRENT_SOURCE_DIR BASE_DIRECTORY ${PROJECT_SOURCE_DIR}
+               OUTPUT_VARIABLE rel)
+    if(rel MATCHES "^src/([^/]+)$")
+        set(folder ${CMAKE_MATCH_1})
+        set(root ${PROJECT_BINARY_DIR}/include/${folder})
+        if(NOT EXISTS ${root}/${folder})
+            file(MAKE_DIRECTORY ${root})
+            file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+        endif()
+        target_include_directories(${name} ${scope} ${root})
+    else()
+        target_include_directories(${name} ${scope} ${PROJECT_SOURCE_DIR}/src)
+    endif()
+endfunction()
+
 # velmora_library(NAME [QT] SOURCES ... [LIBS ...])
-# A static library whose public include root is src/, so code includes "net/ByteStream.h".
-# QT turns on moc for the target; libraries without it must stay free of Qt.
+# A static library with the include root above. QT turns on moc for the target; a library
+# under src/ without it must stay free of Qt, and configuring fails if it links Qt, even through
+# another library.
 function(velmora_library name)
     cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    velmora_include_root(${name} PUBLIC)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     if(ARG_QT)
-        set_target_properties(${name} PROPERTIES AUTOMOC ON)
+        set_target_properties(${name} PROPERTIES AUTOMOC ON VELMORA_QT ON)
     endif()
+    string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/src/" at)
+    if(NOT ARG_QT AND at EQUAL 0)
+        # Once every target exists: nothing it links, however indirectly, may bring Qt.
+        cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY \"${PROJECT_SOURCE_DIR}\"
+                                  CALL velmora_check_qt_free ${name})")
+    endif()
+endfunction()
+
+function(velmora_check_qt_free name)
+    set(pending ${name})
+    set(seen "")
+    while(pending)
+        list(POP_FRONT pending target)
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+        else()
+            get_target_property(links ${target} LINK_LIBRARIES)
+        endif()
+        foreach(lib IN LISTS links)
+            if(lib MATCHES "^Qt6?::")
+                message(FATAL_ERROR
+                        "${name} is declared without QT but links ${lib} through ${target}")
+            endif()
+            if(TARGET ${lib} AND NOT lib IN_LIST seen)
+                get_target_property(imported ${lib} IMPORTED)
+                get_target_property(qt ${lib} VELMORA_QT)
+                if(qt)
+                    message(FATAL_ERROR
+                            "${name} is declared without QT but links ${lib}, which uses Qt")
+                endif()
+                list(APPEND seen ${lib})
+                if(NOT imported)
+                    list(APPEND pending ${lib})
+                endif()
+            endif()
+        endforeach()
+    endwhile()
 endfunction()
 
 # velmora_test(NAME SOURCES ... [LIBS ...] [QT] [TIMEOUT seconds] [LABELS ...])

@@ -13,6 +13,11 @@ run_suite() {
     (cd "$dir" && ctest --output-on-failure --timeout 600 -j"$jobs")
 }
 
+# Cheapest first: an include against the layer order fails before anything compiles.
+"$root/scripts/check-layers.sh"
+# Then the formatting: an unformatted file fails here, with its name, before the build.
+"$root/scripts/check-format.sh"
+
 "$root/scripts/build.sh"
 run_suite "$root/build"
 

@@ -46,13 +46,13 @@
 #include "LoopbackServer.h"
 #include "app/CQuilloDlg.h"
 #include "app/PanelSettings.h"
-#include "app/PathMap.h"
-#include "controls/TimerTable.h"
 #include "net/CommandNumbers.h"
 #include "net/CommandText.h"
 #include "panel/ItemStateStream.h"
 #include "panel/PanelWriter.h"
+#include "platform/PathMap.h"
 #include "sim/ServerMessages.h"
+#include "winmsg/TimerTable.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 
 #include "app/ConnectionLink.h"
 #include "app/FixedPaths.h"
-#include "app/PathMap.h"
 #include "app/PopupMenu.h"
 #include "app/StartupOptions.h"
 #include "app/TaskBar.h"
@@ -21,17 +20,18 @@
 #include "app/WindowFrame.h"
 #include "app/WindowMenu.h"
 #include "app/WindowModes.h"
+#include "app/WindowTimers.h"
 #include "audio/SoundPlayer.h"
 #include "controls/ImageCache.h"
-#include "controls/PostedMessage.h"
-#include "controls/TimerTable.h"
 #include "net/CNetConnection.h"
 #include "net/CommandNumbers.h"
 #include "net/CommandText.h"
 #include "net/LocalAddressList.h"
-#include "net/Tick.h"
 #include "panel/CPlexaCtrl.h"
+#include "platform/PathMap.h"
 #include "resources/ResourcePaths.h"
+#include "winmsg/PostedMessage.h"
+#include "winmsg/TimerTable.h"
 
 namespace velmora {
 namespace {
@@ -44,11 +44,6 @@ std::string DefaultSettingsPath() {
 
 }  // namespace
 
-namespace timers {
-inline constexpr int kStartWorkers = 3;
-inline constexpr int kSpeechAndVideo = 9;
-}  // namespace timers
-
 CQuilloDlg::CQuilloDlg(DialogConfig config, QWidget* parent)
     : QDialog(parent), m_Config(std::move(config)), m_SettingsPath(m_Config.settingsPath) {
     m_Timers = new TimerTable(this, [this](int id) { OnTimer(id); });
@@ -56,7 +51,13 @@ CQuilloDlg::CQuilloDlg(DialogConfig config, QWidget* parent)
     HandshakeHost& handshakeHost = *this;
     m_Commands =
         std::make_unique<ServerCommands>(commandHost, m_PanelModel, m_Config.discoveryPort);
+    if (m_Config.panelFileDelayMs) {
+        m_Commands->SetPanelFileDelayMs(*m_Config.panelFileDelayMs);
+    }
     m_Connection = std::make_unique<net::CNetConnection>();
+    if (m_Config.netTimings) {
+        m_Connection->SetTimings(*m_Config.netTimings);
+    }
     m_Connection->SetEventSink(
         [this](int code, net::CNetConnection& connection) { OnNetEvent(code, connection); });
     m_Link = std::make_unique<ConnectionLink>(
@@ -114,6 +115,7 @@ void CQuilloDlg::OnInitDialog() {
         m_Closing = true;
         done(QDialog::Rejected);
     };
+    // The settings dialog comes with the settings editor work; the menu entry does nothing yet.
     hooks.openSettings = [] {};
     hooks.taskBar = {&TaskBar::Available, &TaskBar::Visible, &TaskBar::Show};
     m_WindowModes =
@@ -280,7 +282,7 @@ void CQuilloDlg::OnTimer(int id) {
                 m_PanelCtrl->update();
             }
             break;
-        case PanelEvents::kReleasedValueTimer:
+        case timers::kReleasedValue:
             m_PanelEvents->OnReleasedValueTimer();
             break;
         case timers::kSpeechAndVideo: {
@@ -374,23 +376,6 @@ void CQuilloDlg::RefreshPass() {
     if (const auto record = m_PanelEvents->TakeValueRecord()) {
         m_PanelEvents->SendValueRecord(*record);
     }
-    QMetaObject::invokeMethod(this, &CQuilloDlg::MoveRunningValues, Qt::QueuedConnection);
-}
-
-void CQuilloDlg::MoveRunningValues() {
-    const std::uint64_t now = TickMs();
-    for (const RunningValue& running : m_PanelCtrl->RunningValues()) {
-        const std::uint64_t age = now - running.stamp;
-        CPngSliderCtrl* widget = m_PanelCtrl->WidgetOf(running.id);
-        if (widget == nullptr || age > 4499) {
-            continue;
-        }
-        const double v = running.baseValue + static_cast<double>(age);
-        if (v > 0) {
-            widget->SetValue(v);
-        }
-    }
-    m_PanelCtrl->Invalidate();
 }
 
 void CQuilloDlg::StartTimers() {
@@ -400,6 +385,7 @@ void CQuilloDlg::StartTimers() {
     m_Timers->SetTimer(timers::kWatchdog, 4000);
 }
 
+// The video view comes with the video work; until then the window has none to create.
 void CQuilloDlg::CreateVideoDialog() {}
 
 void CQuilloDlg::RunOnWindowThread(std::function<void()> task) {
@@ -449,6 +435,8 @@ std::string CQuilloDlg::FarName() const {
 bool CQuilloDlg::SchedulerWindowExists() const {
     return false;
 }
+// Recording comes with the audio capture work; until then the server's recording orders are
+// taken and do nothing.
 void CQuilloDlg::StartRecord() {}
 void CQuilloDlg::StopRecord() {}
 void CQuilloDlg::SetRecordingFile(const std::string& /*windowsPath*/) {}

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "app/Handshake.h"
@@ -11,6 +12,7 @@
 #include "app/ServerCommands.h"
 #include "app/SpeechRelay.h"
 #include "net/CMyThread.h"
+#include "net/CNetConnection.h"
 #include "panel/PanelModel.h"
 
 class QKeyEvent;
@@ -33,6 +35,10 @@ class TimerTable;
 struct DialogConfig {
     std::string settingsPath;  // in the system's path form ("C:\Orvantis\Panel.vlx")
     int discoveryPort = 1200;
+    // The waits of the server connection and the pause after a panel file. The program keeps
+    // the defaults; tests shorten them so that they wait for what happens, not for seconds.
+    std::optional<net::NetTimings> netTimings{};
+    std::optional<int> panelFileDelayMs{};
 };
 
 // The main window: it owns the settings and every long-lived part of the program, and routes
@@ -139,8 +145,6 @@ private:
     // Worker passes.
     void SoundPass();
     void RefreshPass();
-    // Window thread: the running values the refresher keeps moving.
-    void MoveRunningValues();
     void StartWorkers();
 
     void OnInitDialog();

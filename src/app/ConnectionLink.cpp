@@ -12,29 +12,29 @@ constexpr int kDiscoveryPortCount = 10;
 
 ConnectionLink::ConnectionLink(net::CNetConnection& connection, int discoveryPort,
                                net::NetNotifyPoster notify)
-    : connection_(connection),
-      discoveryPort_(discoveryPort),
-      notify_(std::move(notify)),
-      discoveryPortCount_(connection.PortCount()) {
-    connection_.SetDiscoveryPort(discoveryPort);
+    : m_Connection(connection),
+      m_DiscoveryPort(discoveryPort),
+      m_Notify(std::move(notify)),
+      m_DiscoveryPortCount(connection.PortCount()) {
+    m_Connection.SetDiscoveryPort(discoveryPort);
 }
 
 void ConnectionLink::Open(const std::string& host, int port, int keepAlivePeriodMs) {
-    connection_.SetPortCount(port == discoveryPort_ ? discoveryPortCount_ : 1);
-    connection_.Open(host, port, keepAlivePeriodMs, notify_);
+    m_Connection.SetPortCount(port == m_DiscoveryPort ? m_DiscoveryPortCount : 1);
+    m_Connection.Open(host, port, keepAlivePeriodMs, m_Notify);
 }
 
 void ConnectionLink::PrepareDataPort() {
-    connection_.SetReceiveIdleTimeoutMs(0);
-    connection_.SetKeepAliveText("k");
+    m_Connection.SetReceiveIdleTimeoutMs(0);
+    m_Connection.SetKeepAliveText("k");
 }
 
 void ConnectionLink::ReapplySettings() {
-    connection_.SetLoopPeriodMs(kLoopPeriodMs);
-    connection_.SetReceiveIdleTimeoutMs(kReceiveIdleTimeoutMs);
-    connection_.SetNotifyTarget(notify_);
-    connection_.SetKeepAlivePeriodMs(kKeepAlivePeriodMs);
-    discoveryPortCount_ = kDiscoveryPortCount;
+    m_Connection.SetLoopPeriodMs(kLoopPeriodMs);
+    m_Connection.SetReceiveIdleTimeoutMs(kReceiveIdleTimeoutMs);
+    m_Connection.SetNotifyTarget(m_Notify);
+    m_Connection.SetKeepAlivePeriodMs(kKeepAlivePeriodMs);
+    m_DiscoveryPortCount = kDiscoveryPortCount;
 }
 
 }  // namespace velmora

@@ -14,22 +14,22 @@ class ConnectionLink : public HandshakeLink {
 public:
     ConnectionLink(net::CNetConnection& connection, int discoveryPort, net::NetNotifyPoster notify);
 
-    net::LinkState State() const override { return connection_.State(); }
-    int Port() const override { return connection_.Port(); }
-    std::string Host() const override { return connection_.Host(); }
-    std::uint64_t LastRecvActivity() const override { return connection_.LastRecvActivity(); }
+    net::LinkState State() const override { return m_Connection.State(); }
+    int Port() const override { return m_Connection.Port(); }
+    std::string Host() const override { return m_Connection.Host(); }
+    std::uint64_t LastRecvActivity() const override { return m_Connection.LastRecvActivity(); }
 
     void Open(const std::string& host, int port, int keepAlivePeriodMs) override;
-    void Close() override { connection_.Close(); }
+    void Close() override { m_Connection.Close(); }
     void PrepareDataPort() override;
     void ReapplySettings() override;
-    net::CommandChannel& Channel() override { return connection_; }
+    net::CommandChannel& Channel() override { return m_Connection; }
 
 private:
-    net::CNetConnection& connection_;
-    const int discoveryPort_;
-    net::NetNotifyPoster notify_;
-    int discoveryPortCount_;
+    net::CNetConnection& m_Connection;
+    const int m_DiscoveryPort;
+    net::NetNotifyPoster m_Notify;
+    int m_DiscoveryPortCount;
 };
 
 }  // namespace velmora

@@ -2,7 +2,7 @@
 
 #include "net/CommandNumbers.h"
 #include "net/CommandText.h"
-#include "net/Tick.h"
+#include "platform/Tick.h"
 
 namespace velmora {
 namespace {
@@ -14,82 +14,82 @@ constexpr int kPortSwitchToRequestMs = 500;
 
 // Unsigned, as tick counts are: "no receive loop" (all ones) reads as long ago.
 std::uint64_t Since(std::uint64_t tick) {
-    return TickMs() - tick;
+    return platform::TickMs() - tick;
 }
 
 }  // namespace
 
 bool Handshake::OnReapplyTick() {
-    if (Since(reapplyTick_) > kReapplyAfterMs &&
-        Since(link_.LastRecvActivity()) > kReapplyAfterMs) {
-        reapplyTick_ = TickMs();
-        link_.ReapplySettings();
+    if (Since(m_ReapplyTick) > kReapplyAfterMs &&
+        Since(m_Link.LastRecvActivity()) > kReapplyAfterMs) {
+        m_ReapplyTick = platform::TickMs();
+        m_Link.ReapplySettings();
         return true;
     }
     return false;
 }
 
 void Handshake::OnPortSwitchTick(int pendingPort) {
-    host_.KillTimer(4);
+    m_Host.KillTimer(4);
     if (pendingPort <= 0) {
         return;
     }
-    link_.PrepareDataPort();
-    link_.Close();
-    link_.Open(link_.Host(), pendingPort, 0);
-    openTick_ = TickMs();
-    handshakeCount_ = 0;
-    host_.StartTimer(timers::kPanelRequest, kPortSwitchToRequestMs);
+    m_Link.PrepareDataPort();
+    m_Link.Close();
+    m_Link.Open(m_Link.Host(), pendingPort, 0);
+    m_OpenTick = platform::TickMs();
+    m_HandshakeCount = 0;
+    m_Host.StartTimer(timers::kPanelRequest, kPortSwitchToRequestMs);
 }
 
 void Handshake::OpenDiscovery() {
-    link_.Open(link_.Host(), discoveryPort_, kDiscoveryKeepAliveMs);
+    m_Link.Open(m_Link.Host(), m_DiscoveryPort, kDiscoveryKeepAliveMs);
 }
 
 void Handshake::OnWatchdogTick() {
-    const bool connected = link_.State() == net::LinkState::Connected;
-    const int port = link_.Port();
-    if (handshakeCount_ == kDone && port == discoveryPort_) {
+    const bool connected = m_Link.State() == net::LinkState::Connected;
+    const int port = m_Link.Port();
+    if (m_HandshakeCount == kDone && port == m_DiscoveryPort) {
         if (connected) {
-            net::SendCommand(link_.Channel(), net::cmd::kAnnounce, host_.AnnouncementText());
+            net::SendCommand(m_Link.Channel(), net::cmd::kAnnounce, m_Host.AnnouncementText());
         } else {
             OpenDiscovery();
         }
     }
-    if (port != discoveryPort_) {
+    if (port != m_DiscoveryPort) {
         if (!connected) {
-            if (Since(openTick_) > kDataPortComeUpMs) {
+            if (Since(m_OpenTick) > kDataPortComeUpMs) {
                 OpenDiscovery();
             }
-        } else if (Since(link_.LastRecvActivity()) > kSilentDataPortMs) {
-            link_.Close();
+        } else if (Since(m_Link.LastRecvActivity()) > kSilentDataPortMs) {
+            m_Link.Close();
         } else {
-            host_.ShowStationIcon(true);
+            m_Host.ShowStationIcon(true);
         }
     }
     if (!connected) {
-        host_.ShowStationIcon(false);
+        m_Host.ShowStationIcon(false);
     }
 }
 
 void Handshake::OnPanelRequestTick() {
-    if (handshakeCount_ < kDone) {
-        ++handshakeCount_;
+    if (m_HandshakeCount < kDone) {
+        ++m_HandshakeCount;
     } else {
-        host_.KillTimer(timers::kPanelRequest);
+        m_Host.KillTimer(timers::kPanelRequest);
     }
-    const int port = link_.Port();
-    if (port == discoveryPort_) {
-        host_.KillTimer(timers::kPanelRequest);
-        handshakeCount_ = kDone;
+    const int port = m_Link.Port();
+    if (port == m_DiscoveryPort) {
+        m_Host.KillTimer(timers::kPanelRequest);
+        m_HandshakeCount = kDone;
         return;
     }
-    if (link_.State() == net::LinkState::Connected) {
-        if (!host_.PanelHasPages()) {
-            net::SendCommand(link_.Channel(), net::cmd::kRequestPanel, host_.PanelRequestText());
+    if (m_Link.State() == net::LinkState::Connected) {
+        if (!m_Host.PanelHasPages()) {
+            net::SendCommand(m_Link.Channel(), net::cmd::kRequestPanel, m_Host.PanelRequestText());
         }
-        host_.KillTimer(timers::kPanelRequest);
-        handshakeCount_ = kDone;
+        m_Host.KillTimer(timers::kPanelRequest);
+        m_HandshakeCount = kDone;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/WindowTimers.h"
 #include "net/CommandChannel.h"
 
 namespace velmora {
@@ -43,12 +44,6 @@ public:
     virtual std::string PanelRequestText() const = 0;
 };
 
-namespace timers {
-inline constexpr int kReapply = 2;
-inline constexpr int kWatchdog = 11;
-inline constexpr int kPanelRequest = 13;
-}  // namespace timers
-
 // The two-step conversation with the server as the window's timers drive it: announce the
 // station on the discovery port, switch to the data port the server names, ask for the panel,
 // and fall back to the discovery port when the data connection goes quiet.
@@ -58,28 +53,28 @@ public:
     static constexpr int kDiscoveryKeepAliveMs = 2000;
 
     Handshake(HandshakeLink& link, HandshakeHost& host, int discoveryPort)
-        : link_(link), host_(host), discoveryPort_(discoveryPort) {}
+        : m_Link(link), m_Host(host), m_DiscoveryPort(discoveryPort) {}
 
-    // Timer 2, first step. True when it re-applied the settings (the tick ends there).
+    // timers::kReapply, first step. True when it re-applied the settings (the tick ends there).
     bool OnReapplyTick();
-    // Timer 4: switch to `pendingPort` when it is one.
+    // timers::kPortSwitch: switch to `pendingPort` when it is one.
     void OnPortSwitchTick(int pendingPort);
-    // Timer 11: watchdog and self-announcement.
+    // timers::kWatchdog: watchdog and self-announcement.
     void OnWatchdogTick();
-    // Timer 13: ask for the panel once the data port is up.
+    // timers::kPanelRequest: ask for the panel once the data port is up.
     void OnPanelRequestTick();
 
-    int HandshakeCount() const { return handshakeCount_; }
+    int HandshakeCount() const { return m_HandshakeCount; }
 
 private:
     void OpenDiscovery();
 
-    HandshakeLink& link_;
-    HandshakeHost& host_;
-    const int discoveryPort_;
-    int handshakeCount_ = kDone;
-    std::uint64_t openTick_ = 0;
-    std::uint64_t reapplyTick_ = 0;
+    HandshakeLink& m_Link;
+    HandshakeHost& m_Host;
+    const int m_DiscoveryPort;
+    int m_HandshakeCount = kDone;
+    std::uint64_t m_OpenTick = 0;
+    std::uint64_t m_ReapplyTick = 0;
 };
 
 }  // namespace velmora

@@ -13,17 +13,8 @@
 namespace velmora {
 namespace {
 
-// Control kinds the events tell apart.
-constexpr int kFaderKind = 0;
-constexpr int kPushButtonKind = 3;
-constexpr int kKnobKind = 4;
-constexpr int kTextEntryKind = 11;
-constexpr int kPolarPadKind = 14;
 // A polar pad moved (posted by pads of their own, not by the panel control's table).
 constexpr int kPadMoved = 7;
-// Item kinds.
-constexpr int kPresetButtonItem = 1;
-constexpr int kTextEntryItem = 11;
 
 std::string PageTag(const char* name, int id) {
     return "[" + std::string(name) + std::to_string(id) + "]";
@@ -127,12 +118,12 @@ void PanelEvents::OnPress(CPngSliderCtrl* widget) {
     if (widget == nullptr) {
         return;
     }
-    const int kind = widget->kind;
+    const WidgetKind kind = widget->Kind();
     const bool autoRepeat = widget->autoRepeat;
-    if (kind != kTextEntryKind) {
+    if (kind != WidgetKind::TextEntry) {
         m_Host.HideKeyboard();
     }
-    if (kind != kPushButtonKind || autoRepeat) {
+    if (kind != WidgetKind::PushButton || autoRepeat) {
         return;
     }
     // A copy: the page action below may remove the pressed item and its widget.
@@ -141,7 +132,7 @@ void PanelEvents::OnPress(CPngSliderCtrl* widget) {
         return;
     }
     const std::string actionText = panel::ActionText(*item);
-    if (item->itemKind == kTextEntryItem) {
+    if (panel::KindOf(*item) == panel::ItemKind::TextEntry) {
         m_Host.OpenKeyboard(*item, item->itemId);
     } else {
         if (!actionText.empty()) {
@@ -228,9 +219,9 @@ void PanelEvents::OnRelease(CPngSliderCtrl* widget) {
     if (widget == nullptr) {
         return;
     }
-    const int kind = widget->kind;
+    const WidgetKind kind = widget->Kind();
     const std::optional<panel::WidgetItem> item = ItemOf(widget);
-    if (kind == kPolarPadKind || !item) {
+    if (kind == WidgetKind::PolarPad || !item) {
         return;
     }
     const int group = panel::Group(*item);
@@ -248,18 +239,18 @@ void PanelEvents::OnRelease(CPngSliderCtrl* widget) {
         m_Panel.Invalidate();
         return;
     }
-    if (group == 10 || kind == kFaderKind) {
+    if (group == 10 || kind == WidgetKind::Fader) {
         return;
     }
     m_PendingPressId = item->itemId;
-    m_Host.StartTimer(kReleasedValueTimer, 100);
-    if (kind == kPushButtonKind) {
+    m_Host.StartTimer(timers::kReleasedValue, 100);
+    if (kind == WidgetKind::PushButton) {
         widget->SetValue(0.0);
     }
 }
 
 void PanelEvents::OnReleasedValueTimer() {
-    m_Host.KillTimer(kReleasedValueTimer);
+    m_Host.KillTimer(timers::kReleasedValue);
     const int id = std::exchange(m_PendingPressId, -1);
     if (id < 0) {
         return;
@@ -282,7 +273,7 @@ void PanelEvents::OnValueChanged(CPngSliderCtrl* widget) {
     }
     net::ControlValueRecord record = RecordFor(*item, 0.0);
     {
-        if (widget->kind == kPolarPadKind) {
+        if (widget->Kind() == WidgetKind::PolarPad) {
             record.value = static_cast<float>(100.0 - Clamp100(widget->padY));
             record.y = static_cast<float>(100.0 - Clamp100(widget->padX));
         } else {
@@ -303,7 +294,7 @@ void PanelEvents::OnPadMoved(CPngSliderCtrl* widget) {
     if (!item) {
         return;
     }
-    if (widget->kind != kPolarPadKind) {
+    if (widget->Kind() != WidgetKind::PolarPad) {
         return;
     }
     std::lock_guard recordLock(m_RecordMutex);
@@ -351,7 +342,7 @@ void PanelEvents::OnTextEntry(CPngSliderCtrl* widget) {
         m_Panel.Invalidate();
     }
     if (text == "draw") {
-        m_Host.StartTimer(kDrawingToolTimer, 100);
+        m_Host.StartTimer(timers::kDrawingTool, 100);
     }
 }
 
@@ -375,7 +366,7 @@ void PanelEvents::OnRightPress(std::intptr_t itemId) {
         m_Host.OnWindowMenu();
         return;
     }
-    if (item->itemKind == kPresetButtonItem) {
+    if (panel::KindOf(*item) == panel::ItemKind::PresetButton) {
         m_Host.OnPresetMenu(*item);
     }
 }
@@ -385,7 +376,7 @@ std::string PanelEvents::PresetText(int buttonId) const {
     const std::vector<panel::WidgetItem> items = m_Panel.Items();
     for (const panel::WidgetItem& item : items) {
         const CPngSliderCtrl* widget =
-            item.itemKind == kFaderKind ? m_Panel.WidgetOf(item.itemId) : nullptr;
+            panel::KindOf(item) == panel::ItemKind::Fader ? m_Panel.WidgetOf(item.itemId) : nullptr;
         if (widget == nullptr) {
             continue;
         }

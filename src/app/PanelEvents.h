@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/WindowTimers.h"
 #include "net/ControlValueRecord.h"
 #include "panel/PanelModel.h"
 
@@ -53,15 +54,12 @@ struct VideoRequest {
 // go to the panel refresher.
 class PanelEvents {
 public:
-    static constexpr int kReleasedValueTimer = 7;
-    static constexpr int kDrawingToolTimer = 10;
-
     PanelEvents(PanelEventsHost& host, CPlexaCtrl& panel, const panel::PanelModel& model);
 
     // One WM_PANELEVENT; `lParam` is the widget's key (PackWidgetKey) for the widget codes.
     void OnPanelEvent(int code, std::intptr_t lParam);
 
-    // Timer 7: sends the value of the control released last.
+    // timers::kReleasedValue: sends the value of the control released last.
     void OnReleasedValueTimer();
 
     // The value record waiting for the panel refresher (id -1 when none), taken once.

@@ -14,7 +14,6 @@
 #include <utility>
 
 #include "app/FixedPaths.h"
-#include "app/PathMap.h"
 #include "net/ByteStream.h"
 #include "net/CommandChannel.h"
 #include "net/CommandNumbers.h"
@@ -23,6 +22,7 @@
 #include "net/TagText.h"
 #include "panel/PanelReader.h"
 #include "panel/PanelView.h"
+#include "platform/PathMap.h"
 
 namespace velmora {
 namespace {
@@ -129,14 +129,14 @@ bool ReplaceFileWhole(const std::string& target, std::string_view bytes) {
 }  // namespace
 
 ServerCommands::ServerCommands(ServerCommandHost& host, panel::PanelModel& model, int discoveryPort)
-    : host_(host), model_(model), discoveryPort_(discoveryPort) {}
+    : m_Host(host), m_Model(model), m_DiscoveryPort(discoveryPort) {}
 
 void ServerCommands::OnConnected(net::CommandChannel& channel, int port) {
     // Packets of a transfer cut by the last disconnect never join those of this connection.
-    description_.Clear();
-    file_.Clear();
+    m_Description.Clear();
+    m_File.Clear();
     // On the discovery port the server speaks first.
-    if (port != discoveryPort_) {
+    if (port != m_DiscoveryPort) {
         net::SendCommand(channel, net::cmd::kGetPanelNames, "Get panels name");
     }
 }
@@ -146,7 +146,7 @@ void ServerCommands::OnReceived(net::CommandChannel& channel, int port, std::str
         return;
     }
     const std::string_view head = net::MessageHead(block);
-    if (port == discoveryPort_) {
+    if (port == m_DiscoveryPort) {
         OnDiscoveryAnswer(head);
         return;
     }
@@ -155,7 +155,7 @@ void ServerCommands::OnReceived(net::CommandChannel& channel, int port, std::str
         return;
     }
     if (number == net::cmd::kPanelFile) {
-        host_.PauseReceiving(panelFileDelayMs_);
+        m_Host.PauseReceiving(m_PanelFileDelayMs);
         LoadPanelFile(net::GetTagText(head, "[Filie:", "]"));
         return;
     }
@@ -165,15 +165,15 @@ void ServerCommands::OnReceived(net::CommandChannel& channel, int port, std::str
 void ServerCommands::OnDiscoveryAnswer(std::string_view head) {
     const std::int32_t port = net::GetTagInt(head, "[Port:", "]");
     // A port that cannot be one, or the discovery port itself, is no data port.
-    if (port < 1 || port > 65535 || port == discoveryPort_) {
+    if (port < 1 || port > 65535 || port == m_DiscoveryPort) {
         return;
     }
     {
-        std::lock_guard lock(stateMutex_);
-        pendingPort_ = port;
-        shareFolder_ = net::GetTagText(head, "[[ShareFolder:", "]]");
+        std::lock_guard lock(m_StateMutex);
+        m_PendingPort = port;
+        m_ShareFolder = net::GetTagText(head, "[[ShareFolder:", "]]");
     }
-    host_.StartTimer(timers::kPortSwitch, 0);
+    m_Host.StartTimer(timers::kPortSwitch, 0);
 }
 
 void ServerCommands::Dispatch(net::CommandChannel& channel, int number, std::string_view head,
@@ -183,15 +183,15 @@ void ServerCommands::Dispatch(net::CommandChannel& channel, int number, std::str
         case net::cmd::kPanelNames: {
             // The whole list, not only the head: a server with many panels sends a long one.
             const std::size_t nul = block.find('\0');
-            std::lock_guard lock(stateMutex_);
-            panelNames_ = std::string(block.substr(0, nul));
+            std::lock_guard lock(m_StateMutex);
+            m_PanelNames = std::string(block.substr(0, nul));
             break;
         }
         case net::cmd::kItemStates:
             OnItemStates(block);
             break;
         case net::cmd::kIdentityRequest:
-            net::SendCommand(channel, net::cmd::kRequestPanel, "[" + host_.PanelName() + "]");
+            net::SendCommand(channel, net::cmd::kRequestPanel, "[" + m_Host.PanelName() + "]");
             break;
         case net::cmd::kWindowAppearance:
             OnAppearance(block);
@@ -206,7 +206,7 @@ void ServerCommands::Dispatch(net::CommandChannel& channel, int number, std::str
             OnFilePacket(head, block);
             break;
         case net::cmd::kOpenPaint:
-            host_.StartTimer(timers::kDrawingTool, 100);
+            m_Host.StartTimer(timers::kDrawingTool, 100);
             break;
         case net::cmd::kPlaySound:
             OnPlaySound(head);
@@ -226,16 +226,16 @@ void ServerCommands::OnItemStates(std::string_view block) {
     }
     std::vector<panel::ItemState> states;
     {
-        std::lock_guard lock(stateMutex_);
+        std::lock_guard lock(m_StateMutex);
         for (const panel::ItemState& state : panel::ReadItemStates(stream)) {
-            itemStates_.Merge(state);
+            m_ItemStates.Merge(state);
         }
-        states = itemStates_.States();
+        states = m_ItemStates.States();
     }
-    if (lastStates_ != nullptr && statesTask_ == tasksHandedOver_) {
-        std::lock_guard lock(lastStates_->mutex);
-        if (!lastStates_->taken) {
-            lastStates_->states = std::move(states);
+    if (m_LastStates != nullptr && m_StatesTask == m_TasksHandedOver) {
+        std::lock_guard lock(m_LastStates->mutex);
+        if (!m_LastStates->taken) {
+            m_LastStates->states = std::move(states);
             return;
         }
     }
@@ -248,12 +248,12 @@ void ServerCommands::OnItemStates(std::string_view block) {
             latest = std::move(slot->states);
             slot->taken = true;
         }
-        if (view_ != nullptr) {
-            view_->ApplyItemStates(latest);
+        if (m_View != nullptr) {
+            m_View->ApplyItemStates(latest);
         }
     });
-    lastStates_ = std::move(slot);
-    statesTask_ = tasksHandedOver_;
+    m_LastStates = std::move(slot);
+    m_StatesTask = m_TasksHandedOver;
 }
 
 void ServerCommands::OnAppearance(std::string_view block) {
@@ -265,65 +265,65 @@ void ServerCommands::OnAppearance(std::string_view block) {
         return;
     }
     {
-        std::lock_guard lock(stateMutex_);
+        std::lock_guard lock(m_StateMutex);
         // Fields the payload is too short for keep their last values.
-        stream.ReadInt32(appearance_.showCmd);
-        stream.ReadInt32(appearance_.alpha);
+        stream.ReadInt32(m_Appearance.showCmd);
+        stream.ReadInt32(m_Appearance.alpha);
         // The rectangle is one 16-byte field, taken whole or not at all.
         if (stream.remaining() >= 16) {
-            stream.ReadInt32(appearance_.rect.left);
-            stream.ReadInt32(appearance_.rect.top);
-            stream.ReadInt32(appearance_.rect.right);
-            stream.ReadInt32(appearance_.rect.bottom);
+            stream.ReadInt32(m_Appearance.rect.left);
+            stream.ReadInt32(m_Appearance.rect.top);
+            stream.ReadInt32(m_Appearance.rect.right);
+            stream.ReadInt32(m_Appearance.rect.bottom);
         }
     }
-    host_.StartTimer(timers::kAppearance, 100);
+    m_Host.StartTimer(timers::kAppearance, 100);
 }
 
 void ServerCommands::OnSchedules(std::string_view head, std::string_view block) {
-    if (Has(head, "WM_END_DRAG_ITEM") && !host_.SchedulerWindowExists()) {
+    if (Has(head, "WM_END_DRAG_ITEM") && !m_Host.SchedulerWindowExists()) {
         return;
     }
     net::ByteStream stream;
     if (net::ReadSizedPayload(stream, block) > 0) {
         std::vector<schedule::ScheduleRow> rows = schedule::ReadScheduleRows(stream);
-        std::lock_guard lock(stateMutex_);
-        schedules_ = std::move(rows);
+        std::lock_guard lock(m_StateMutex);
+        m_Schedules = std::move(rows);
     }
-    host_.StartTimer(timers::kScheduler, 100);
+    m_Host.StartTimer(timers::kScheduler, 100);
 }
 
 void ServerCommands::OnPanelPacket(std::string_view head, std::string_view block) {
-    if (description_.Step(head, block)) {
+    if (m_Description.Step(head, block)) {
         ApplyDescription();
     }
 }
 
 void ServerCommands::ApplyDescription() {
     auto parsed = std::make_shared<panel::PanelModel>();
-    net::ByteStream stream(description_.Bytes());
+    net::ByteStream stream(m_Description.Bytes());
     panel::ReadPanel(stream, *parsed);
     {
-        std::lock_guard stateLock(stateMutex_);
-        awaitingPanel_ = false;
+        std::lock_guard stateLock(m_StateMutex);
+        m_AwaitingPanel = false;
     }
     ToWindow([this, parsed] {
-        parsed->stationName = model_.stationName;
-        model_ = std::move(*parsed);
-        if (view_ == nullptr) {
+        parsed->stationName = m_Model.stationName;
+        m_Model = std::move(*parsed);
+        if (m_View == nullptr) {
             return;
         }
-        view_->DestroyWidgets();
-        if (!model_.pages.empty()) {
-            view_->ClearPageCaption();
-            view_->ShowPage(model_.pages[model_.StartPageIndex()], false, true);
+        m_View->DestroyWidgets();
+        if (!m_Model.pages.empty()) {
+            m_View->ClearPageCaption();
+            m_View->ShowPage(m_Model.pages[m_Model.StartPageIndex()], false, true);
         }
-        view_->Invalidate();
+        m_View->Invalidate();
     });
 }
 
 void ServerCommands::OnFilePacket(std::string_view head, std::string_view block) {
-    if (!file_.Step(head, block)) {
+    if (!m_File.Step(head, block)) {
         return;
     }
     const std::string name = PlainImageFileName(net::GetTagText(head, "[fn:", "]"));
@@ -331,54 +331,54 @@ void ServerCommands::OnFilePacket(std::string_view head, std::string_view block)
         return;  // as a file that cannot be created: nothing written, the bytes stay
     }
     const std::string target = PathMap::ToNative(std::string(paths::kPanelImageDir) + "\\" + name);
-    if (!ReplaceFileWhole(target, file_.Bytes())) {
+    if (!ReplaceFileWhole(target, m_File.Bytes())) {
         return;
     }
-    file_.Clear();
-    host_.ImageFileWritten(target);
+    m_File.Clear();
+    m_Host.ImageFileWritten(target);
 }
 
 void ServerCommands::OnPlaySound(std::string_view head) {
     {
-        std::lock_guard lock(stateMutex_);
+        std::lock_guard lock(m_StateMutex);
         // A sound still waiting to be played is not replaced.
-        if (!soundPath_.empty()) {
+        if (!m_SoundPath.empty()) {
             return;
         }
-        soundPath_ = net::GetTagText(head, "[[Url:", "]]");
+        m_SoundPath = net::GetTagText(head, "[[Url:", "]]");
     }
-    host_.WakeSoundWorker();
+    m_Host.WakeSoundWorker();
 }
 
 void ServerCommands::OnRecording(net::CommandChannel& channel, std::string_view head) {
     if (Has(head, "[StartRec]")) {
-        host_.StopRecord();
+        m_Host.StopRecord();
         const std::string share = net::GetTagText(head, "[[Share:", "]]");
-        host_.StartRecord();
+        m_Host.StartRecord();
         const int itemId = net::GetTagInt(head, "[Lg_It_Id_", "]");
-        const std::time_t now = now_ != nullptr ? now_() : std::time(nullptr);
+        const std::time_t now = m_Now != nullptr ? m_Now() : std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
         const std::string file = RecordingFileName(share, itemId, local);
         {
-            std::lock_guard lock(stateMutex_);
-            shareFolder_ = share;
-            recordingFile_ = file;
+            std::lock_guard lock(m_StateMutex);
+            m_ShareFolder = share;
+            m_RecordingFile = file;
         }
-        host_.SetRecordingFile(file);
+        m_Host.SetRecordingFile(file);
         return;
     }
     if (Has(head, "[StopRec]")) {
-        host_.StopRecord();
+        m_Host.StopRecord();
     }
     if (Has(head, "[PlayRec]") || Has(head, "[And_Play]")) {
-        host_.StopRecord();
+        m_Host.StopRecord();
         net::SendCommand(channel, net::cmd::kPlayRecording, "[[Play:" + RecordingFile() + "]]");
     }
 }
 
 void ServerCommands::LoadPanelFile(const std::string& file) {
-    host_.SetLoadedFile(file);
+    m_Host.SetLoadedFile(file);
     // Read and parsed here: a large file, or one on a slow share, must not hold up the window
     // thread, which only swaps the parsed panel in.
     std::optional<panel::PanelModel> loaded;
@@ -401,75 +401,75 @@ void ServerCommands::LoadPanelFile(const std::string& file) {
     ToWindow([this, shared] {
         if (shared) {
             // A newly loaded panel replaces the one shown, as a received description does.
-            shared->stationName = model_.stationName;
-            model_ = std::move(*shared);
-            if (view_ != nullptr) {
-                view_->DestroyWidgets();
-                if (!model_.pages.empty()) {
-                    view_->ShowPage(model_.pages[model_.StartPageIndex()], false, true);
+            shared->stationName = m_Model.stationName;
+            m_Model = std::move(*shared);
+            if (m_View != nullptr) {
+                m_View->DestroyWidgets();
+                if (!m_Model.pages.empty()) {
+                    m_View->ShowPage(m_Model.pages[m_Model.StartPageIndex()], false, true);
                 }
-                view_->Invalidate();
+                m_View->Invalidate();
             }
         }
-        if (view_ != nullptr) {
-            view_->RefreshLayout();
+        if (m_View != nullptr) {
+            m_View->RefreshLayout();
         }
     });
 }
 
 void ServerCommands::ToWindow(std::function<void()> task) {
-    ++tasksHandedOver_;
-    host_.RunOnWindowThread(std::move(task));
+    ++m_TasksHandedOver;
+    m_Host.RunOnWindowThread(std::move(task));
 }
 
 int ServerCommands::TakePendingPort() {
-    std::lock_guard lock(stateMutex_);
-    return std::exchange(pendingPort_, 0);
+    std::lock_guard lock(m_StateMutex);
+    return std::exchange(m_PendingPort, 0);
 }
 int ServerCommands::PendingPort() const {
-    std::lock_guard lock(stateMutex_);
-    return pendingPort_;
+    std::lock_guard lock(m_StateMutex);
+    return m_PendingPort;
 }
 std::string ServerCommands::ShareFolder() const {
-    std::lock_guard lock(stateMutex_);
-    return shareFolder_;
+    std::lock_guard lock(m_StateMutex);
+    return m_ShareFolder;
 }
 std::string ServerCommands::PanelNames() const {
-    std::lock_guard lock(stateMutex_);
-    return panelNames_;
+    std::lock_guard lock(m_StateMutex);
+    return m_PanelNames;
 }
 bool ServerCommands::AwaitingPanel() const {
-    std::lock_guard lock(stateMutex_);
-    return awaitingPanel_;
+    std::lock_guard lock(m_StateMutex);
+    return m_AwaitingPanel;
 }
 std::string ServerCommands::SoundPath() const {
-    std::lock_guard lock(stateMutex_);
-    return soundPath_;
+    std::lock_guard lock(m_StateMutex);
+    return m_SoundPath;
 }
 std::string ServerCommands::TakeSoundPath() {
-    std::lock_guard lock(stateMutex_);
-    return std::exchange(soundPath_, {});
+    std::lock_guard lock(m_StateMutex);
+    return std::exchange(m_SoundPath, {});
 }
 std::vector<panel::ItemState> ServerCommands::ItemStates() const {
-    std::lock_guard lock(stateMutex_);
-    return itemStates_.States();
+    std::lock_guard lock(m_StateMutex);
+    return m_ItemStates.States();
 }
 std::vector<schedule::ScheduleRow> ServerCommands::Schedules() const {
-    std::lock_guard lock(stateMutex_);
-    return schedules_;
+    std::lock_guard lock(m_StateMutex);
+    return m_Schedules;
 }
 AppearanceRequest ServerCommands::Appearance() const {
-    std::lock_guard lock(stateMutex_);
-    return appearance_;
+    std::lock_guard lock(m_StateMutex);
+    return m_Appearance;
 }
 std::string ServerCommands::RecordingFile() const {
-    std::lock_guard lock(stateMutex_);
-    return recordingFile_;
+    std::lock_guard lock(m_StateMutex);
+    return m_RecordingFile;
 }
 
 void ServerCommands::SetItemStateX(const std::string& name, float x) {
-    std::lock_guard lock(stateMutex_);
-    itemStates_.SetX(name, x);
+    std::lock_guard lock(m_StateMutex);
+    m_ItemStates.SetX(name, x);
 }
 
 std::string RecordingFileName(const std::string& shareFolder, int itemId, const std::tm& local) {

@@ -4,12 +4,12 @@
 
 #include "net/CommandNumbers.h"
 #include "net/CommandText.h"
-#include "net/Tick.h"
+#include "platform/Tick.h"
 
 namespace velmora {
 
 SpeechRelay::SpeechRelay(std::string nativeFilePath)
-    : path_(std::move(nativeFilePath)), speechTick_(TickMs()) {}
+    : m_Path(std::move(nativeFilePath)), m_SpeechTick(platform::TickMs()) {}
 
 std::optional<std::string> SpeechRelay::ReadSpeechFile(const std::string& nativePath) {
     std::ifstream file(nativePath, std::ios::binary | std::ios::ate);
@@ -31,22 +31,22 @@ std::optional<std::string> SpeechRelay::ReadSpeechFile(const std::string& native
 
 std::optional<std::string> SpeechRelay::Poll(net::CommandChannel& channel, bool filterOn,
                                              const std::string& farName) {
-    const std::uint64_t now = TickMs();
-    if (now - speechTick_ <= kPollMs) {
+    const std::uint64_t now = platform::TickMs();
+    if (now - m_SpeechTick <= kPollMs) {
         return std::nullopt;
     }
-    speechTick_ = now;
-    const std::optional<std::string> text = ReadSpeechFile(path_);
-    if (!text || *text == lastSpeech_) {
+    m_SpeechTick = now;
+    const std::optional<std::string> text = ReadSpeechFile(m_Path);
+    if (!text || *text == m_LastSpeech) {
         return std::nullopt;
     }
-    lastSpeech_ = *text;
+    m_LastSpeech = *text;
     if (filterOn) {
         if (text->find(farName) == std::string::npos) {
             return std::nullopt;
         }
-        if (now - filterTick_ >= kFilterWindowMs) {
-            filterTick_ = now;  // the name opens the window; nothing is sent for it
+        if (now - m_FilterTick >= kFilterWindowMs) {
+            m_FilterTick = now;  // the name opens the window; nothing is sent for it
             return std::nullopt;
         }
     }

@@ -30,10 +30,10 @@ public:
     static std::optional<std::string> ReadSpeechFile(const std::string& nativePath);
 
 private:
-    std::string path_;
-    std::string lastSpeech_;
-    std::uint64_t speechTick_;
-    std::uint64_t filterTick_ = 0;
+    std::string m_Path;
+    std::string m_LastSpeech;
+    std::uint64_t m_SpeechTick;
+    std::uint64_t m_FilterTick = 0;
 };
 
 }  // namespace velmora

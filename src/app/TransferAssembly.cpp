@@ -1,7 +1,7 @@
 #include "app/TransferAssembly.h"
 
-#include "app/PathMap.h"
 #include "net/TagText.h"
+#include "platform/PathMap.h"
 
 namespace velmora {
 namespace {
@@ -26,29 +26,29 @@ bool TransferAssembly::Step(std::string_view head, std::string_view block) {
     const std::int32_t pack = net::GetTagInt(head, "[pack:", "]");
     if (pack == 1) {
         Clear();
-    } else if (lastPack_ == 0 || std::int64_t{pack} != std::int64_t{lastPack_} + 1) {
+    } else if (m_LastPack == 0 || std::int64_t{pack} != std::int64_t{m_LastPack} + 1) {
         // Out of order, repeated, without a number, or no transfer open: what was taken so far
         // can no longer become the file the server sent.
         Clear();
         return false;
     }
-    lastPack_ = pack;
+    m_LastPack = pack;
     const net::SizedPayload payload = net::FindSizedPayload(block);
     if (!HoldsWholePayload(head, block, payload) ||
-        bytes_.size() + payload.bytes.size() > kMaxBytes) {
+        m_Bytes.size() + payload.bytes.size() > kMaxBytes) {
         Clear();
         return false;
     }
-    total_ += payload.announced;
-    bytes_.append(payload.bytes);
-    return pack == packs && static_cast<std::int64_t>(bytes_.size()) == total_;
+    m_Total += payload.announced;
+    m_Bytes.append(payload.bytes);
+    return pack == packs && static_cast<std::int64_t>(m_Bytes.size()) == m_Total;
 }
 
 void TransferAssembly::Clear() {
-    bytes_.clear();
-    bytes_.shrink_to_fit();
-    total_ = 0;
-    lastPack_ = 0;
+    m_Bytes.clear();
+    m_Bytes.shrink_to_fit();
+    m_Total = 0;
+    m_LastPack = 0;
 }
 
 std::string PlainImageFileName(std::string_view serverName) {

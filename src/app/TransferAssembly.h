@@ -23,16 +23,16 @@ public:
     // Takes one packet (its head and its whole block); true when the transfer is complete.
     bool Step(std::string_view head, std::string_view block);
 
-    const std::string& Bytes() const { return bytes_; }
-    std::int64_t Total() const { return total_; }
+    const std::string& Bytes() const { return m_Bytes; }
+    std::int64_t Total() const { return m_Total; }
     // Forgets the transfer: nothing joins it any more, the next packet 1 starts a new one.
     void Clear();
 
 private:
-    std::string bytes_;
-    std::int64_t total_ = 0;
+    std::string m_Bytes;
+    std::int64_t m_Total = 0;
     // Index of the last packet taken; 0 while no transfer is open.
-    std::int32_t lastPack_ = 0;
+    std::int32_t m_LastPack = 0;
 };
 
 // The plain file name a server-given name may be stored under in the panel image folder, or

@@ -9,43 +9,43 @@
 namespace velmora {
 
 WindowAppearance::WindowAppearance(QWidget& window, const PanelSettings& settings)
-    : window_(window), settings_(settings) {}
+    : m_Window(window), m_Settings(settings) {}
 
 void WindowAppearance::Apply(int showCmd, int alpha, const WindowRect& rect) {
     const int a = ClampAlpha(alpha);
     SetCaptionAndFrame(
-        window_, FrameRuleForAlpha(a) == FrameRule::kAsSettings ? settings_.m_ShowTopBar : false);
+        m_Window, FrameRuleForAlpha(a) == FrameRule::kAsSettings ? m_Settings.m_ShowTopBar : false);
     const bool transparent = BackgroundTransparentForAlpha(a);
     SetBackgroundTransparent(transparent);
-    window_.setWindowOpacity(transparent ? 1.0 : a / 255.0);
+    m_Window.setWindowOpacity(transparent ? 1.0 : a / 255.0);
 
     if (const std::optional<ShowAction> action = MapShowCommand(showCmd)) {
-        ApplyShowAction(window_, *action);
+        ApplyShowAction(m_Window, *action);
     }
-    PlaceFrame(window_, AppearancePlacement(rect, FrameRectOf(window_), ScreenAreas()));
+    PlaceFrame(m_Window, AppearancePlacement(rect, FrameRectOf(m_Window), ScreenAreas()));
 }
 
 void WindowAppearance::SetBackgroundTransparent(bool on) {
-    if (on == transparent_.load()) {
+    if (on == m_Transparent.load()) {
         return;
     }
     if (on) {
-        hadTranslucentAttribute_ = window_.testAttribute(Qt::WA_TranslucentBackground);
-        hadNoSystemBackground_ = window_.testAttribute(Qt::WA_NoSystemBackground);
-        hadAutoFill_ = window_.autoFillBackground();
-        window_.setAttribute(Qt::WA_TranslucentBackground, true);
-        window_.setAutoFillBackground(false);
+        m_HadTranslucentAttribute = m_Window.testAttribute(Qt::WA_TranslucentBackground);
+        m_HadNoSystemBackground = m_Window.testAttribute(Qt::WA_NoSystemBackground);
+        m_HadAutoFill = m_Window.autoFillBackground();
+        m_Window.setAttribute(Qt::WA_TranslucentBackground, true);
+        m_Window.setAutoFillBackground(false);
     } else {
         // Turning translucency on also turned off the system background; both go back.
-        window_.setAttribute(Qt::WA_TranslucentBackground, hadTranslucentAttribute_);
-        window_.setAttribute(Qt::WA_NoSystemBackground, hadNoSystemBackground_);
-        window_.setAutoFillBackground(hadAutoFill_);
+        m_Window.setAttribute(Qt::WA_TranslucentBackground, m_HadTranslucentAttribute);
+        m_Window.setAttribute(Qt::WA_NoSystemBackground, m_HadNoSystemBackground);
+        m_Window.setAutoFillBackground(m_HadAutoFill);
     }
-    transparent_.store(on);
-    if (handler_) {
-        handler_(on);
+    m_Transparent.store(on);
+    if (m_Handler) {
+        m_Handler(on);
     }
-    window_.update();
+    m_Window.update();
 }
 
 void ApplyShowAction(QWidget& window, const ShowAction& action) {

@@ -26,7 +26,7 @@ public:
 
     WindowAppearance(QWidget& window, const PanelSettings& settings);
 
-    void SetTransparencyHandler(TransparencyHandler handler) { handler_ = std::move(handler); }
+    void SetTransparencyHandler(TransparencyHandler handler) { m_Handler = std::move(handler); }
 
     // alpha 255: caption and frame as the settings say; any other alpha removes them. alpha
     // above 0 sets the window's opacity to alpha / 255; 0 or below makes the background
@@ -36,18 +36,18 @@ public:
     void Apply(int showCmd, int alpha, const WindowRect& rect);
 
     // Read by the panel control when it paints.
-    bool BackgroundTransparent() const { return transparent_.load(); }
+    bool BackgroundTransparent() const { return m_Transparent.load(); }
 
 private:
     void SetBackgroundTransparent(bool on);
 
-    QWidget& window_;
-    const PanelSettings& settings_;
-    TransparencyHandler handler_;
-    std::atomic<bool> transparent_{false};
-    bool hadTranslucentAttribute_ = false;
-    bool hadNoSystemBackground_ = false;
-    bool hadAutoFill_ = false;
+    QWidget& m_Window;
+    const PanelSettings& m_Settings;
+    TransparencyHandler m_Handler;
+    std::atomic<bool> m_Transparent{false};
+    bool m_HadTranslucentAttribute = false;
+    bool m_HadNoSystemBackground = false;
+    bool m_HadAutoFill = false;
 };
 
 // Shows the window in the given state, with or without taking the focus.

@@ -10,18 +10,21 @@ namespace velmora {
 
 WindowModes::WindowModes(QWidget& window, PanelSettings& settings, WindowRect& currentRect,
                          WindowModeHooks hooks)
-    : window_(window), settings_(settings), currentRect_(currentRect), hooks_(std::move(hooks)) {
-    chooser_ = [this](const std::vector<MenuEntry>& entries) {
-        return TrackPopupMenuAtCursor(entries, &window_);
+    : m_Window(window),
+      m_Settings(settings),
+      m_CurrentRect(currentRect),
+      m_Hooks(std::move(hooks)) {
+    m_Chooser = [this](const std::vector<MenuEntry>& entries) {
+        return TrackPopupMenuAtCursor(entries, &m_Window);
     };
 }
 
 bool WindowModes::IsFullScreen() const {
-    return IsFullScreenClient(ClientRectOf(window_), ScreenRectOf(window_));
+    return IsFullScreenClient(ClientRectOf(m_Window), ScreenRectOf(m_Window));
 }
 
 std::vector<MenuEntry> WindowModes::MenuEntries() const {
-    const TaskBarAccess& bar = hooks_.taskBar;
+    const TaskBarAccess& bar = m_Hooks.taskBar;
     WindowMenuState state;
     state.fullScreen = IsFullScreen();
     state.taskBarAvailable = bar.available && bar.available();
@@ -30,7 +33,7 @@ std::vector<MenuEntry> WindowModes::MenuEntries() const {
 }
 
 int WindowModes::RunMenu() {
-    const int chosen = chooser_ ? chooser_(MenuEntries()) : 0;
+    const int chosen = m_Chooser ? m_Chooser(MenuEntries()) : 0;
     if (chosen != 0) {
         Execute(chosen);
     }
@@ -46,7 +49,7 @@ void WindowModes::Execute(int id) {
     };
     switch (id) {
         case kSettings:
-            call(hooks_.openSettings);
+            call(m_Hooks.openSettings);
             break;
         case kExitFullScreen:
             LeaveFullScreen();
@@ -62,12 +65,12 @@ void WindowModes::Execute(int id) {
             break;
         case kHideTaskBar:
         case kShowTaskBar:
-            if (hooks_.taskBar.show) {
-                hooks_.taskBar.show(id == kShowTaskBar);
+            if (m_Hooks.taskBar.show) {
+                m_Hooks.taskBar.show(id == kShowTaskBar);
             }
             break;
         case kClose:
-            call(hooks_.closeWindow);
+            call(m_Hooks.closeWindow);
             break;
         default:
             break;
@@ -75,51 +78,51 @@ void WindowModes::Execute(int id) {
 }
 
 void WindowModes::EnterFullScreen() {
-    SetCaptionAndFrame(window_, false);
-    if (settings_.m_AlwaysOnTop) {
-        SetStaysOnTop(window_, true);
+    SetCaptionAndFrame(m_Window, false);
+    if (m_Settings.m_AlwaysOnTop) {
+        SetStaysOnTop(m_Window, true);
     }
     // A maximised window without caption covers the whole screen on the station's desktop;
     // elsewhere only the full-screen state does, and it is what the menu's test expects.
-    window_.showFullScreen();
+    m_Window.showFullScreen();
     Layout();
 }
 
 void WindowModes::LeaveFullScreen() {
-    settings_.m_ShowTopBar = true;
-    settings_.m_StartFullScreen = false;
-    SetCaptionAndFrame(window_, true);
-    currentRect_ = settings_.m_WindowRect;
-    const WindowRect rect = LeaveFullScreenRect(currentRect_, PrimaryDesktopRect());
-    if (rect != currentRect_) {
-        settings_.m_WindowRect = currentRect_ = rect;
+    m_Settings.m_ShowTopBar = true;
+    m_Settings.m_StartFullScreen = false;
+    SetCaptionAndFrame(m_Window, true);
+    m_CurrentRect = m_Settings.m_WindowRect;
+    const WindowRect rect = LeaveFullScreenRect(m_CurrentRect, PrimaryDesktopRect());
+    if (rect != m_CurrentRect) {
+        m_Settings.m_WindowRect = m_CurrentRect = rect;
     }
     ShowNormalAt(rect);
 }
 
 void WindowModes::OriginalSize() {
     const WindowRect rect = DefaultSizeRect(PrimaryDesktopRect());
-    settings_.m_WindowRect = currentRect_ = rect;
+    m_Settings.m_WindowRect = m_CurrentRect = rect;
     ShowNormalAt(rect);
 }
 
 void WindowModes::SaveWindowSize() {
-    settings_.m_WindowRect = currentRect_ = FrameRectOf(window_);
-    if (hooks_.saveSettings) {
-        hooks_.saveSettings();
+    m_Settings.m_WindowRect = m_CurrentRect = FrameRectOf(m_Window);
+    if (m_Hooks.saveSettings) {
+        m_Hooks.saveSettings();
     }
 }
 
 void WindowModes::ShowNormalAt(const WindowRect& rect) {
     // Normal first: leaving full screen restores the old geometry, which the placement replaces.
-    window_.showNormal();
-    PlaceFrame(window_, HalfPositionPlacement(rect));
+    m_Window.showNormal();
+    PlaceFrame(m_Window, HalfPositionPlacement(rect));
     Layout();
 }
 
 void WindowModes::Layout() {
-    if (hooks_.layoutPanel) {
-        hooks_.layoutPanel();
+    if (m_Hooks.layoutPanel) {
+        m_Hooks.layoutPanel();
     }
 }
 

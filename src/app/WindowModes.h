@@ -39,7 +39,7 @@ public:
     WindowModes(QWidget& window, PanelSettings& settings, WindowRect& currentRect,
                 WindowModeHooks hooks);
 
-    void SetMenuChooser(MenuChooser chooser) { chooser_ = std::move(chooser); }
+    void SetMenuChooser(MenuChooser chooser) { m_Chooser = std::move(chooser); }
 
     // The client area covers its whole screen.
     bool IsFullScreen() const;
@@ -64,11 +64,11 @@ private:
     void ShowNormalAt(const WindowRect& rect);
     void Layout();
 
-    QWidget& window_;
-    PanelSettings& settings_;
-    WindowRect& currentRect_;
-    WindowModeHooks hooks_;
-    MenuChooser chooser_;
+    QWidget& m_Window;
+    PanelSettings& m_Settings;
+    WindowRect& m_CurrentRect;
+    WindowModeHooks m_Hooks;
+    MenuChooser m_Chooser;
 };
 
 }  // namespace velmora

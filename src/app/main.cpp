@@ -4,9 +4,9 @@
 #include <iostream>
 
 #include "app/CQuilloDlg.h"
-#include "app/PathMap.h"
 #include "app/StartupOptions.h"
 #include "audio/SoundPlayer.h"
+#include "platform/PathMap.h"
 
 int main(int argc, char** argv) {
     using namespace velmora;
@@ -34,7 +34,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // Qt's own options (-platform and the like) are left to Qt; ours were read above.
+    // Qt sees only the program name: the command line is ours alone (an option we do not know,
+    // Qt's -platform among them, was refused above). Qt is steered through its environment
+    // variables instead, QT_QPA_PLATFORM and the like.
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     UseCNumericLocale();

@@ -7,10 +7,10 @@
 #include <numbers>
 
 #include "controls/PointerAngle.h"
-#include "controls/PostedMessage.h"
 #include "controls/SliderLayout.h"
 #include "controls/SliderWindow.h"
-#include "net/Tick.h"
+#include "platform/Tick.h"
+#include "winmsg/PostedMessage.h"
 
 namespace velmora {
 
@@ -63,12 +63,13 @@ void CPngSliderCtrl::SetValue(double v) {
     if (!std::isfinite(v)) {
         return;
     }
-    if (kind == 4) {
+    if (Kind() == WidgetKind::Knob) {
         m_Value.value = v;
         return;
     }
     // The user's hand wins over values arriving from the server.
-    if (kind != 1 && m_Input.lastDragTime && TickMs() - *m_Input.lastDragTime < 500) {
+    if (Kind() != WidgetKind::Toggle && m_Input.lastDragTime &&
+        platform::TickMs() - *m_Input.lastDragTime < kTouchHoldOffMs) {
         return;
     }
     ApplyValue(v);
@@ -76,19 +77,19 @@ void CPngSliderCtrl::SetValue(double v) {
 
 // SetValue without the hold-off after a drag: for values the user's own gestures produce.
 void CPngSliderCtrl::ApplyValue(double v) {
-    if (!std::isfinite(v) || kind == 14 || !enabled || !visible) {
+    if (!std::isfinite(v) || Kind() == WidgetKind::PolarPad || !enabled || !visible) {
         return;
     }
-    if (kind == 13) {
+    if (Kind() == WidgetKind::NeedleClock) {
         m_Value.value = v;
         return;
     }
-    if (kind == 7) {
+    if (Kind() == WidgetKind::TimeDisplay) {
         EnsureClock();
     }
     const double lo = std::min(m_Value.minValue, m_Value.maxValue);
     const double hi = std::max(m_Value.minValue, m_Value.maxValue);
-    if (kind == 1) {
+    if (Kind() == WidgetKind::Toggle) {
         v = v > (m_Value.maxValue - m_Value.minValue) * 0.5 ? m_Value.maxValue : m_Value.minValue;
     }
     v = std::clamp(v, lo, hi);
@@ -173,14 +174,16 @@ void CPngSliderCtrl::RefreshTrack() {
 
 void CPngSliderCtrl::PlaceThumb() {
     const bool flat = style != 1;
-    if (kind == 0 || kind == 1 || flat) {
-        const double f = kind == 1 ? 1.0 - m_Value.fraction : m_Value.fraction;
+    const WidgetKind k = Kind();
+    if (k == WidgetKind::Fader || k == WidgetKind::Toggle || flat) {
+        const double f = k == WidgetKind::Toggle ? 1.0 - m_Value.fraction : m_Value.fraction;
         m_Geometry.thumbRect = PlaceThumbBox(m_Geometry, m_Value.vertical, f);
     }
     if (flat) {
         m_Geometry.hitRect = m_Geometry.thumbRect;
-    } else if (kind == 0 && std::any_of(imageSet.begin(), imageSet.end(),
-                                        [](const std::string& f) { return !f.empty(); })) {
+    } else if (k == WidgetKind::Fader &&
+               std::any_of(imageSet.begin(), imageSet.end(),
+                           [](const std::string& f) { return !f.empty(); })) {
         // A fader drawn from an image set reacts to hovering over the drawn thumb only.
         const double inset = thumbStyle.borderWidth;
         const BoxF& t = m_Geometry.thumbRect;
@@ -213,11 +216,12 @@ int CPngSliderCtrl::StateIndex() const {
     return m_Input.hover ? 2 : 0;
 }
 
-int CPngSliderCtrl::EffectiveKind() const {
-    if (kind == 15 && pictureList && pictureList->kind == 16) {
-        return 16;
+WidgetKind CPngSliderCtrl::EffectiveKind() const {
+    if (Kind() == WidgetKind::PictureStrip && pictureList &&
+        ToWidgetKind(pictureList->kind) == WidgetKind::FlatPictureStrip) {
+        return WidgetKind::FlatPictureStrip;
     }
-    return kind;
+    return Kind();
 }
 
 PointF CPngSliderCtrl::ToWidgetFrame(double x, double y) const {
@@ -264,7 +268,7 @@ void CPngSliderCtrl::Notify(int code) {
 
 void CPngSliderCtrl::Repaint() {
     if (m_Window != nullptr) {
-        m_Input.lastRedrawTime = TickMs();
+        m_Input.lastRedrawTime = platform::TickMs();
         m_Window->Repaint();
     }
 }
@@ -275,7 +279,7 @@ void CPngSliderCtrl::RepaintThrottled() {
     if (m_Window == nullptr) {
         return;
     }
-    const std::uint64_t now = TickMs();
+    const std::uint64_t now = platform::TickMs();
     if (!m_Input.lastRedrawTime || now - *m_Input.lastRedrawTime > kRedrawThrottleMs) {
         Repaint();
         return;

@@ -10,7 +10,8 @@
 #include "controls/ClockFields.h"
 #include "controls/PictureList.h"
 #include "controls/SliderTypes.h"
-#include "panel/WidgetItem.h"
+#include "controls/WidgetKind.h"
+#include "controls/WidgetStyle.h"
 
 class QObject;
 
@@ -18,7 +19,9 @@ namespace velmora {
 
 class SliderWindow;
 
-using WidgetStyle = panel::WidgetStyle;
+// How long after the user touched a widget values arriving from the server leave it alone:
+// sooner they would undo what the hand does.
+inline constexpr std::uint64_t kTouchHoldOffMs = 500;
 
 // The font the widget draws its caption with, as the page's LOGFONT gives it.
 struct CaptionFont {
@@ -208,8 +211,10 @@ public:
     const SliderInteraction& Interaction() const { return m_Input; }
     // The state index that picks colours and images: 1 pressed, 2 hover, else 0.
     int StateIndex() const;
+    // The kind code of `kind` by name.
+    WidgetKind Kind() const { return ToWidgetKind(kind); }
     // The kind the widget is painted and handled as.
-    int EffectiveKind() const;
+    WidgetKind EffectiveKind() const;
 
 private:
     void ApplyValue(double v);

@@ -6,7 +6,7 @@
 #include "controls/CPngSliderCtrl.h"
 #include "controls/PointerAngle.h"
 #include "controls/SliderWindow.h"
-#include "net/Tick.h"
+#include "platform/Tick.h"
 
 namespace velmora {
 
@@ -21,22 +21,22 @@ std::uint64_t ElapsedSince(const std::optional<std::uint64_t>& when) {
     if (!when) {
         return UINT64_MAX;
     }
-    const std::uint64_t now = TickMs();
+    const std::uint64_t now = platform::TickMs();
     return now >= *when ? now - *when : 0;
 }
 
-bool ReactsToMoves(int kind) {
+bool ReactsToMoves(WidgetKind kind) {
     switch (kind) {
-        case 0:
-        case 1:
-        case 4:
-        case 7:
-        case 8:
-        case 9:
-        case 10:
-        case 14:
-        case 15:
-        case 16:
+        case WidgetKind::Fader:
+        case WidgetKind::Toggle:
+        case WidgetKind::Knob:
+        case WidgetKind::TimeDisplay:
+        case WidgetKind::LevelBar:
+        case WidgetKind::Picture:
+        case WidgetKind::PieChart:
+        case WidgetKind::PolarPad:
+        case WidgetKind::PictureStrip:
+        case WidgetKind::FlatPictureStrip:
             return true;
         default:
             return false;
@@ -55,8 +55,8 @@ bool InZone(const BoxF& zone, double x, double y) {
 BoxF CPngSliderCtrl::PressArea(bool hosted) const {
     const IntRect& r = m_Geometry.rect;
     BoxF area{double(r.left), double(r.top), double(r.Width()), double(r.Height())};
-    const int k = EffectiveKind();
-    if (hosted && (k == 15 || k == 16)) {
+    const WidgetKind k = EffectiveKind();
+    if (hosted && (k == WidgetKind::PictureStrip || k == WidgetKind::FlatPictureStrip)) {
         // Picture strips are easy to miss with a finger: a third of the width more on each
         // side, a quarter of the height above and half of it below.
         const double w = area.w;
@@ -73,13 +73,13 @@ void CPngSliderCtrl::OnLeftDown(double x, double y) {
     if (ElapsedSince(m_Input.lastPressTime) <= kPressHoldOffMs) {
         return;
     }
-    m_Input.lastPressTime = TickMs();
-    if (kind == 2 || !PressArea(m_Window == nullptr).ContainsStrictly(x, y)) {
+    m_Input.lastPressTime = platform::TickMs();
+    if (Kind() == WidgetKind::Lamp || !PressArea(m_Window == nullptr).ContainsStrictly(x, y)) {
         return;
     }
     m_Input.movePoint = PointF{x, y};
     m_Input.pointRecorded = true;
-    if (kind == 1) {
+    if (Kind() == WidgetKind::Toggle) {
         return;  // a toggle acts at release
     }
 
@@ -100,11 +100,11 @@ void CPngSliderCtrl::OnLeftDown(double x, double y) {
         }
         m_Window->CaptureMouse();
     }
-    if (kind == 5 || kind == 6) {
+    if (Kind() == WidgetKind::Label || Kind() == WidgetKind::Panel) {
         return;
     }
 
-    if (kind == 0 || kind == 8) {
+    if (Kind() == WidgetKind::Fader || Kind() == WidgetKind::LevelBar) {
         StepPress(x, y);
     }
 
@@ -116,7 +116,7 @@ void CPngSliderCtrl::OnLeftDown(double x, double y) {
     m_Input.pressed = true;
     Notify(kNotifyPress);
 
-    if (kind == 7) {
+    if (Kind() == WidgetKind::TimeDisplay) {
         ClockPress(x);
     }
 }
@@ -185,7 +185,7 @@ void CPngSliderCtrl::ClockPress(double x) {
 }
 
 bool CPngSliderCtrl::OnMouseMove(double x, double y, bool leftDown) {
-    const int k = EffectiveKind();
+    const WidgetKind k = EffectiveKind();
     if (!ReactsToMoves(k) || !enabled || !visible) {
         return false;
     }
@@ -226,13 +226,13 @@ bool CPngSliderCtrl::OnMouseMove(double x, double y, bool leftDown) {
     if (!m_Input.hasPressPoint) {
         return false;
     }
-    m_Input.lastDragTime = TickMs();
+    m_Input.lastDragTime = platform::TickMs();
     m_Input.moved = true;
     bool notifiedNow = false;
-    if (!m_Input.dragNotifying && k != 7) {
+    if (!m_Input.dragNotifying && k != WidgetKind::TimeDisplay) {
         if (m_Window == nullptr) {
             if (ElapsedSince(m_Input.lastHostedNotify) > kHostedNotifyMs) {
-                m_Input.lastHostedNotify = TickMs();
+                m_Input.lastHostedNotify = platform::TickMs();
                 Notify(kNotifyValueChanged);
                 notifiedNow = true;
             }
@@ -242,7 +242,7 @@ bool CPngSliderCtrl::OnMouseMove(double x, double y, bool leftDown) {
         }
     }
 
-    if (k == 4 || k == 10 || k == 14) {
+    if (k == WidgetKind::Knob || k == WidgetKind::PieChart || k == WidgetKind::PolarPad) {
         if (m_Input.pressed && TwoDimensionalMove(x, y)) {
             Notify(kNotifyValueChanged);
             Repaint();
@@ -250,12 +250,12 @@ bool CPngSliderCtrl::OnMouseMove(double x, double y, bool leftDown) {
         }
         return false;
     }
-    if (k == 7) {
+    if (k == WidgetKind::TimeDisplay) {
         const double before = m_Value.value;
         ClockMove(x);
         return m_Value.value != before;
     }
-    if (k == 1) {
+    if (k == WidgetKind::Toggle) {
         return false;
     }
 
@@ -284,9 +284,9 @@ bool CPngSliderCtrl::TwoDimensionalMove(double x, double y) {
     const BoxF& face = m_Geometry.faceRect;
     const double dx = x - face.CenterX();
     const double dy = y - face.CenterY();
-    const int k = EffectiveKind();
+    const WidgetKind k = EffectiveKind();
     bool changed = false;
-    if (k == 14) {
+    if (k == WidgetKind::PolarPad) {
         const PadPosition pad = PadPositionFor(dx, dy, face.w, face.h);
         changed = pad.radius != padRadius || pad.x != padX || pad.y != padY;
         padRadius = pad.radius;
@@ -298,7 +298,7 @@ bool CPngSliderCtrl::TwoDimensionalMove(double x, double y) {
         return changed;
     }
     const double f = *angle / 360.0;
-    if (k == 4 && !KnobAcceptsJump(m_Value.fraction, f)) {
+    if (k == WidgetKind::Knob && !KnobAcceptsJump(m_Value.fraction, f)) {
         return changed;
     }
     if (f != m_Value.fraction) {
@@ -323,7 +323,7 @@ void CPngSliderCtrl::ClockMove(double x) {
 bool CPngSliderCtrl::PictureListMove(double x) {
     PictureList& list = *pictureList;
     list.scrolledSinceNotice = true;
-    const std::uint64_t now = TickMs();
+    const std::uint64_t now = platform::TickMs();
     if (list.lastScrollTime != 0 && now - list.lastScrollTime <= kPictureScrollMs) {
         return false;
     }
@@ -357,7 +357,7 @@ bool CPngSliderCtrl::OnLeftUp(double x, double y) {
         m_Window->KillTimer(kTimerLostRelease);
     }
 
-    if (kind == 1) {
+    if (Kind() == WidgetKind::Toggle) {
         SetValue(m_Value.value < 50.0 ? 100.0 : 0.0);
         m_Input.hasPressPoint = false;
         m_Input.pressPoint = PointF{-1.0, -1.0};
@@ -365,7 +365,7 @@ bool CPngSliderCtrl::OnLeftUp(double x, double y) {
         return true;
     }
 
-    m_Input.lastReleaseTime = TickMs();
+    m_Input.lastReleaseTime = platform::TickMs();
     if (pictureList && m_Input.hasPressPoint) {
         const double dx = x - m_Input.pressPoint.x;
         const double dy = y - m_Input.pressPoint.y;
@@ -383,7 +383,7 @@ bool CPngSliderCtrl::OnLeftUp(double x, double y) {
     m_Input.dragNotifying = false;
     m_Input.hasPressPoint = false;
     m_Input.pressPoint = PointF{-1.0, -1.0};
-    if (EffectiveKind() == 14 && springBack) {
+    if (EffectiveKind() == WidgetKind::PolarPad && springBack) {
         padRadius = 0.0;
         padX = 50.0;
         padY = 50.0;

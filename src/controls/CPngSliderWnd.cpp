@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include "controls/TimerTable.h"
 #include "controls/WidgetRenderer.h"
+#include "winmsg/TimerTable.h"
 
 namespace velmora {
 

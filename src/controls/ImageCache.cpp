@@ -1,12 +1,13 @@
 #include "controls/ImageCache.h"
 
-#include "app/PathMap.h"
+#include "platform/PathMap.h"
 
 namespace velmora {
 
 namespace {
-// Scaled copies kept before the oldest sizes are dropped; a panel draws each picture at one
-// or two sizes.
+// Scaled copies kept before all of them are dropped at once (they are made again as they are
+// drawn); a panel draws each picture at one or two sizes, so the limit is reached only when
+// sizes keep changing.
 constexpr std::size_t kMaxScaled = 512;
 }  // namespace
 

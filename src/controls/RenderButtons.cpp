@@ -52,7 +52,7 @@ void PaintPanel(Frame& f) {
                    border >= 1.0 ? border : 0.0, radius + border,
                    f.innerFace.adjusted(-border, -border, border, border));
     }
-    if (w.EffectiveKind() == 17) {
+    if (w.EffectiveKind() == WidgetKind::CaptionedPanel) {
         DrawCaption(f.p, w, w.caption, f.rect, w.captionColor, w.textFormat);
     }
 }

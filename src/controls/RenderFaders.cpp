@@ -9,7 +9,7 @@ namespace velmora::render {
 
 void PaintFader(Frame& f) {
     const CPngSliderCtrl& w = f.w;
-    const bool toggle = w.EffectiveKind() == 1;
+    const bool toggle = w.EffectiveKind() == WidgetKind::Toggle;
     if (!toggle) {
         const QImage background = f.FileImage(w.backgroundImage, f.rect.size());
         DrawStateImage(f.p, background, w, 1.0, f.rect);

@@ -26,7 +26,7 @@ void PaintPictureStrip(Frame& f) {
         return;
     }
     const PictureList& list = *w.pictureList;
-    const bool perspective = w.EffectiveKind() == 15;
+    const bool perspective = w.EffectiveKind() == WidgetKind::PictureStrip;
     const double cell = PictureCellWidth(f.rect.height());
     const double pad = std::max(2.0, cell * 0.06);
     const double picture = cell - 2.0 * pad;

@@ -20,15 +20,15 @@ double Finite(double v, double fallback) {
 
 }  // namespace
 
-bool HasSquareFace(int kind) {
+bool HasSquareFace(WidgetKind kind) {
     switch (kind) {
-        case 4:
-        case 10:
-        case 12:
-        case 13:
-        case 14:
-        case 15:
-        case 16:
+        case WidgetKind::Knob:
+        case WidgetKind::PieChart:
+        case WidgetKind::RingGauge:
+        case WidgetKind::NeedleClock:
+        case WidgetKind::PolarPad:
+        case WidgetKind::PictureStrip:
+        case WidgetKind::FlatPictureStrip:
             return true;
         default:
             return false;
@@ -60,7 +60,7 @@ SliderLayout ComputeLayout(const SliderFields& fields, const IntRect& given) {
     g.thumbBox = whole;
 
     double thumbCross = 0.0;
-    if (H < W || fields.kind == 10) {
+    if (H < W || ToWidgetKind(fields.kind) == WidgetKind::PieChart) {
         g.faceRect.h = H * faceSize;
         g.faceRect.y = r.top + (H - g.faceRect.h) / 2.0;
         out.faceCornerRadius = Trunc(Finite(face.cornerFraction, 1.0) * g.faceRect.h / 2.0);
@@ -85,7 +85,7 @@ SliderLayout ComputeLayout(const SliderFields& fields, const IntRect& given) {
     }
     out.thumbCornerRadius = Trunc(thumbCross * Finite(thumb.cornerFraction, 1.0) / 2.0);
 
-    if (HasSquareFace(fields.kind)) {
+    if (HasSquareFace(ToWidgetKind(fields.kind))) {
         const double side = std::min(g.faceRect.w, g.faceRect.h);
         g.faceRect =
             BoxF{g.faceRect.CenterX() - side / 2.0, g.faceRect.CenterY() - side / 2.0, side, side};
@@ -96,7 +96,8 @@ SliderLayout ComputeLayout(const SliderFields& fields, const IntRect& given) {
     g.hitRect = whole;
 
     const double textFraction = Finite(face.textSizeFraction, 0.4);
-    out.fontHeightTenths = Trunc(H * textFraction) * (fields.kind == 10 ? 4 : 10);
+    out.fontHeightTenths =
+        Trunc(H * textFraction) * (ToWidgetKind(fields.kind) == WidgetKind::PieChart ? 4 : 10);
     return out;
 }
 
@@ -122,7 +123,7 @@ void ComputeTrack(const SliderFields& fields, bool vertical, SliderGeometry& g) 
         g.stepZone2 = BoxF{r.right - zone, double(r.top), zone, H};
     }
     g.stepZoneSize = zone;
-    if (fields.kind == 1) {
+    if (ToWidgetKind(fields.kind) == WidgetKind::Toggle) {
         const double start = std::isfinite(fields.subRangeStart) ? fields.subRangeStart : 0.0;
         const double end = std::isfinite(fields.subRangeEnd) ? fields.subRangeEnd : 1.0;
         if (vertical) {

@@ -24,6 +24,6 @@ void ComputeTrack(const SliderFields& fields, bool vertical, SliderGeometry& geo
 BoxF PlaceThumbBox(const SliderGeometry& geometry, bool vertical, double f);
 
 // Kinds whose face is the largest centred square.
-bool HasSquareFace(int kind);
+bool HasSquareFace(WidgetKind kind);
 
 }  // namespace velmora

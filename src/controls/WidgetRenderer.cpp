@@ -13,7 +13,7 @@
 #include "controls/ImageCache.h"
 #include "controls/RenderParts.h"
 #include "controls/ShapeCache.h"
-#include "net/Tick.h"
+#include "platform/Tick.h"
 
 namespace velmora {
 
@@ -359,7 +359,7 @@ void RenderWidget(QPainter& p, const CPngSliderCtrl& w) {
     const double border = w.faceStyle.borderWidth;
     f.innerFace = f.face.adjusted(border, border, -border, -border);
     f.thumb = render::ToQRect(g.thumbRect);
-    f.now = TickMs();
+    f.now = platform::TickMs();
 
     if (w.backColor >= 0) {
         p.fillRect(f.rect, ArgbColor(static_cast<std::uint32_t>(w.backColor)));
@@ -368,54 +368,54 @@ void RenderWidget(QPainter& p, const CPngSliderCtrl& w) {
         render::PaintFlat(f);
     } else {
         switch (w.EffectiveKind()) {
-            case 0:
-            case 1:
+            case WidgetKind::Fader:
+            case WidgetKind::Toggle:
                 render::PaintFader(f);
                 break;
-            case 2:
-            case 3:
+            case WidgetKind::Lamp:
+            case WidgetKind::PushButton:
                 render::PaintPushButton(f);
                 break;
-            case 4:
+            case WidgetKind::Knob:
                 render::PaintKnob(f);
                 break;
-            case 5:
+            case WidgetKind::Label:
                 render::PaintLabel(f);
                 break;
-            case 6:
-            case 17:
-            case 18:
+            case WidgetKind::Panel:
+            case WidgetKind::CaptionedPanel:
+            case WidgetKind::PicturePanel:
                 render::PaintPanel(f);
                 break;
-            case 7:
+            case WidgetKind::TimeDisplay:
                 render::PaintTimeDisplay(f);
                 break;
-            case 8:
+            case WidgetKind::LevelBar:
                 render::PaintLevelBar(f);
                 break;
-            case 9:
+            case WidgetKind::Picture:
                 render::PaintPicture(f);
                 break;
-            case 10:
+            case WidgetKind::PieChart:
                 render::PaintPieChart(f);
                 break;
-            case 12:
+            case WidgetKind::RingGauge:
                 render::PaintRingGauge(f);
                 break;
-            case 13:
+            case WidgetKind::NeedleClock:
                 render::PaintNeedle(f);
                 break;
-            case 14:
+            case WidgetKind::PolarPad:
                 render::PaintPolarPad(f);
                 break;
-            case 15:
-            case 16:
+            case WidgetKind::PictureStrip:
+            case WidgetKind::FlatPictureStrip:
                 render::PaintPictureStrip(f);
                 break;
-            case 333:
+            case WidgetKind::KeyboardKey:
                 render::PaintKey(f);
                 break;
-            default:  // 11, 19 and unknown kinds draw nothing
+            default:  // text entries, kind 19 and unknown kinds draw nothing
                 break;
         }
     }

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "controls/PostedMessage.h"
+#include "winmsg/PostedMessage.h"
 
 namespace velmora {
 

@@ -9,7 +9,7 @@ void ByteStream::Append(const void* bytes, std::size_t n) {
         return;
     }
     const auto* p = static_cast<const std::uint8_t*>(bytes);
-    data_.insert(data_.end(), p, p + n);
+    m_Data.insert(m_Data.end(), p, p + n);
 }
 
 void ByteStream::AppendString(std::string_view text) {
@@ -25,9 +25,9 @@ bool ByteStream::Read(void* dst, std::size_t n) {
         return false;
     }
     if (n > 0) {
-        std::memcpy(dst, data_.data() + cursor_, n);
+        std::memcpy(dst, m_Data.data() + m_Cursor, n);
     }
-    cursor_ += n;
+    m_Cursor += n;
     return true;
 }
 
@@ -45,8 +45,8 @@ bool ByteStream::ReadString(std::string& out) {
     if (n >= remaining()) {
         return false;
     }
-    out.assign(reinterpret_cast<const char*>(data_.data() + cursor_), n);
-    cursor_ += n + 1;
+    out.assign(reinterpret_cast<const char*>(m_Data.data() + m_Cursor), n);
+    m_Cursor += n + 1;
     return true;
 }
 

@@ -22,7 +22,7 @@ public:
     ByteStream() = default;
     explicit ByteStream(std::string_view bytes) { Append(bytes.data(), bytes.size()); }
 
-    void Append(std::uint8_t byte) { data_.push_back(byte); }
+    void Append(std::uint8_t byte) { m_Data.push_back(byte); }
     void Append(const void* bytes, std::size_t n);
     void Append(std::string_view bytes) { Append(bytes.data(), bytes.size()); }
 
@@ -74,25 +74,25 @@ public:
         return s;
     }
 
-    std::size_t size() const { return data_.size(); }
-    std::size_t position() const { return cursor_; }
-    std::size_t remaining() const { return data_.size() - cursor_; }
-    bool AtEnd() const { return cursor_ >= data_.size(); }
-    void SkipToEnd() { cursor_ = data_.size(); }
-    void Rewind() { cursor_ = 0; }
+    std::size_t size() const { return m_Data.size(); }
+    std::size_t position() const { return m_Cursor; }
+    std::size_t remaining() const { return m_Data.size() - m_Cursor; }
+    bool AtEnd() const { return m_Cursor >= m_Data.size(); }
+    void SkipToEnd() { m_Cursor = m_Data.size(); }
+    void Rewind() { m_Cursor = 0; }
     void Clear() {
-        data_.clear();
-        cursor_ = 0;
+        m_Data.clear();
+        m_Cursor = 0;
     }
 
-    const std::uint8_t* data() const { return data_.data(); }
+    const std::uint8_t* data() const { return m_Data.data(); }
     std::string_view bytes() const {
-        return {reinterpret_cast<const char*>(data_.data()), data_.size()};
+        return {reinterpret_cast<const char*>(m_Data.data()), m_Data.size()};
     }
 
 private:
-    std::vector<std::uint8_t> data_;
-    std::size_t cursor_ = 0;
+    std::vector<std::uint8_t> m_Data;
+    std::size_t m_Cursor = 0;
 };
 
 }  // namespace velmora::net

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "net/Tick.h"
+#include "platform/Tick.h"
 
 namespace velmora::net {
 
@@ -79,7 +79,7 @@ bool CMyThread::SleepMs(int ms) {
 void CMyThread::Run() {
     m_ThreadId.store(std::this_thread::get_id(), std::memory_order_release);
     while (State() == kRunning) {
-        const std::uint64_t passStart = TickMs();
+        const std::uint64_t passStart = platform::TickMs();
         const int periodMs = PeriodMs();
         {
             std::unique_lock lock(m_WakeMutex);
@@ -109,7 +109,7 @@ void CMyThread::Run() {
         if (State() <= kIdle) {
             return;
         }
-        const std::uint64_t passEnd = TickMs();
+        const std::uint64_t passEnd = platform::TickMs();
         // A fast pass (or a clock that went backwards) must not let a zero period spin.
         if (passEnd < passStart || passEnd - passStart < kMinPassMs || periodMs == 0) {
             SleepMs(kMinPassMs);

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "net/Socket.h"
-#include "net/Tick.h"
+#include "platform/Tick.h"
 
 namespace velmora::net {
 namespace {
@@ -34,7 +34,7 @@ int ErrorOrFallback(int error) {
 
 CNetConnection::CNetConnection() {
     m_EventTag.connection = this;
-    m_LastSendTime.store(TickMs());
+    m_LastSendTime.store(platform::TickMs());
 }
 
 CNetConnection::~CNetConnection() {
@@ -153,7 +153,7 @@ bool CNetConnection::Transmit(std::string_view bytes) {
         }
         m_Queue.emplace_back(bytes);
     }
-    m_LastSendTime.store(TickMs());
+    m_LastSendTime.store(platform::TickMs());
     m_QueueWake.notify_one();
     return true;
 }
@@ -221,7 +221,7 @@ void CNetConnection::SendLoop(std::intptr_t socket) {
 
 bool CNetConnection::SendWhole(std::intptr_t socket, std::string_view bytes, int limitMs) {
     constexpr int kSliceMs = 50;  // how often a wait for room looks at the stop request
-    const std::uint64_t start = TickMs();
+    const std::uint64_t start = platform::TickMs();
     while (!bytes.empty()) {
         const long sent = sock::SendSomeNow(ToHandle(socket), bytes.data(), bytes.size());
         if (sent > 0) {
@@ -241,7 +241,7 @@ bool CNetConnection::SendWhole(std::intptr_t socket, std::string_view bytes, int
                 return false;
             }
         }
-        const std::uint64_t now = TickMs();
+        const std::uint64_t now = platform::TickMs();
         if (now >= start && now - start >= static_cast<std::uint64_t>(limitMs)) {
             return false;
         }
@@ -432,7 +432,7 @@ int CNetConnection::Connect(int port, CMyThread& thread) {
 
 int CNetConnection::WaitForConnect(std::intptr_t socket, CMyThread& thread) {
     const std::uint64_t limit = static_cast<std::uint64_t>(Timings().connectLimitMs);
-    const std::uint64_t start = TickMs();
+    const std::uint64_t start = platform::TickMs();
     for (;;) {
         if (thread.StopRequested() || m_Closing.load() || m_State.load() != 2) {
             return kConnectAbandoned;
@@ -451,7 +451,7 @@ int CNetConnection::WaitForConnect(std::intptr_t socket, CMyThread& thread) {
         if (ready > 0) {
             return sock::PendingError(ToHandle(socket));
         }
-        const std::uint64_t now = TickMs();
+        const std::uint64_t now = platform::TickMs();
         if (now >= start && now - start > limit) {
             return kConnectAbandoned;
         }
@@ -459,7 +459,7 @@ int CNetConnection::WaitForConnect(std::intptr_t socket, CMyThread& thread) {
 }
 
 void CNetConnection::ReceiveLoop() {
-    m_LastRecvActivity.store(TickMs());
+    m_LastRecvActivity.store(platform::TickMs());
     if (m_ReceiveBusy.exchange(true)) {
         return;
     }
@@ -492,7 +492,7 @@ bool CNetConnection::ReceiveOnce(std::intptr_t socket) {
     };
     const auto quietMs = static_cast<std::uint64_t>(Timings().messageQuietMs);
     if (const std::uint64_t deadline = m_Assembler.QuietDeadline(quietMs); deadline != 0) {
-        const std::uint64_t now = TickMs();
+        const std::uint64_t now = platform::TickMs();
         const int waitMs = deadline > now ? static_cast<int>(deadline - now) : 0;
         sock::PollEntry entry{};
         entry.fd = ToHandle(socket);
@@ -502,7 +502,7 @@ bool CNetConnection::ReceiveOnce(std::intptr_t socket) {
             return false;
         }
         if (ready == 0) {
-            m_Assembler.FlushIfQuiet(TickMs(), quietMs, sink);
+            m_Assembler.FlushIfQuiet(platform::TickMs(), quietMs, sink);
             return true;
         }
     }
@@ -515,7 +515,7 @@ bool CNetConnection::ReceiveOnce(std::intptr_t socket) {
     if (received <= 0) {
         return false;
     }
-    const std::uint64_t tick = TickMs();
+    const std::uint64_t tick = platform::TickMs();
     NoteActivity(tick);
     if (!m_Assembler.CommitReceive(static_cast<std::size_t>(received), tick, sink)) {
         std::cerr << "velmora-panel: the server announced a payload larger than "
@@ -553,10 +553,10 @@ void CNetConnection::KeepAlivePass(CMyThread& thread) {
         return;
     }
     std::uint64_t noLoop = kNoReceiveLoop;
-    m_LastRecvActivity.compare_exchange_strong(noLoop, TickMs());
+    m_LastRecvActivity.compare_exchange_strong(noLoop, platform::TickMs());
 
     const int periodMs = m_KeepAlivePeriodMs.load();
-    const std::uint64_t now = TickMs();
+    const std::uint64_t now = platform::TickMs();
     const std::uint64_t last = m_LastSendTime.load();
     const bool due =
         periodMs > 0 && now > last && now - last > static_cast<std::uint64_t>(periodMs);

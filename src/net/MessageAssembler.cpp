@@ -25,22 +25,22 @@ std::size_t PartialMarkAtEnd(std::string_view bytes) {
 
 std::size_t MessageAssembler::Reset(Framing framing) {
     const std::size_t dropped = Pending();
-    framing_ = framing;
-    begin_ = 0;
-    end_ = 0;
-    window_ = {};
-    streamPos_ = 0;
-    arrivals_.clear();
-    lastArrival_ = 0;
-    skipPayload_ = 0;
-    skipTrailer_ = false;
-    broken_ = false;
-    awaitedPending_ = 0;
+    m_Framing = framing;
+    m_Begin = 0;
+    m_End = 0;
+    m_Window = {};
+    m_StreamPos = 0;
+    m_Arrivals.clear();
+    m_LastArrival = 0;
+    m_SkipPayload = 0;
+    m_SkipTrailer = false;
+    m_Broken = false;
+    m_AwaitedPending = 0;
     return dropped;
 }
 
 bool MessageAssembler::Feed(std::string_view bytes, std::uint64_t tick, const Sink& sink) {
-    if (broken_) {
+    if (m_Broken) {
         return false;
     }
     if (bytes.empty()) {
@@ -49,139 +49,140 @@ bool MessageAssembler::Feed(std::string_view bytes, std::uint64_t tick, const Si
     NoteArrival(tick);
     if (Pending() > 0) {
         Reserve(bytes.size());
-        bytes.copy(buffer_.data() + end_, bytes.size());
-        end_ += bytes.size();
+        bytes.copy(m_Buffer.data() + m_End, bytes.size());
+        m_End += bytes.size();
         return DrainStored(sink);
     }
     // Nothing pending: frame the caller's bytes where they are and keep only the rest.
-    window_ = bytes;
+    m_Window = bytes;
     DrainWindow(sink);
-    begin_ = 0;
-    end_ = 0;
-    Reserve(window_.size());
-    window_.copy(buffer_.data(), window_.size());
-    end_ = window_.size();
-    window_ = {};
-    return !broken_;
+    m_Begin = 0;
+    m_End = 0;
+    Reserve(m_Window.size());
+    m_Window.copy(m_Buffer.data(), m_Window.size());
+    m_End = m_Window.size();
+    m_Window = {};
+    return !m_Broken;
 }
 
 char* MessageAssembler::PrepareReceive(std::size_t capacity) {
     Reserve(capacity);
-    return buffer_.data() + end_;
+    return m_Buffer.data() + m_End;
 }
 
 bool MessageAssembler::CommitReceive(std::size_t received, std::uint64_t tick, const Sink& sink) {
-    if (broken_) {
+    if (m_Broken) {
         return false;
     }
     if (received == 0) {
         return true;
     }
     NoteArrival(tick);
-    end_ += received;
+    m_End += received;
     return DrainStored(sink);
 }
 
 bool MessageAssembler::FlushIfQuiet(std::uint64_t now, std::uint64_t quietMs, const Sink& sink) {
-    if (!WaitsForQuiet() || now < lastArrival_ + quietMs) {
+    if (!WaitsForQuiet() || now < m_LastArrival + quietMs) {
         return false;
     }
     // Whatever waits now is handed over whole, as a receiver that does not reassemble would
     // have taken it; an unfinished trailer of a skipped message and a partial "Cmd:" are no
     // message at all.
-    skipTrailer_ = false;
-    awaitedPending_ = 0;
-    window_ = Stored();
+    m_SkipTrailer = false;
+    m_AwaitedPending = 0;
+    m_Window = Stored();
     bool emitted = false;
-    if (framing_ == Framing::BareTags || window_.starts_with(kCommandMark)) {
-        Emit(std::min(window_.size(), kMaxMessage), sink);
+    if (m_Framing == Framing::BareTags || m_Window.starts_with(kCommandMark)) {
+        Emit(std::min(m_Window.size(), kMaxMessage), sink);
         emitted = true;
     }
-    Consume(window_.size());
-    window_ = {};
-    begin_ = 0;
-    end_ = 0;
-    arrivals_.clear();
+    Consume(m_Window.size());
+    m_Window = {};
+    m_Begin = 0;
+    m_End = 0;
+    m_Arrivals.clear();
     return emitted;
 }
 
 std::uint64_t MessageAssembler::QuietDeadline(std::uint64_t quietMs) const {
-    return WaitsForQuiet() ? lastArrival_ + quietMs : 0;
+    return WaitsForQuiet() ? m_LastArrival + quietMs : 0;
 }
 
 void MessageAssembler::NoteArrival(std::uint64_t tick) {
-    lastArrival_ = tick;
-    arrivals_.push_back({streamPos_ + Pending(), tick});
+    m_LastArrival = tick;
+    m_Arrivals.push_back({m_StreamPos + Pending(), tick});
 }
 
 bool MessageAssembler::DrainStored(const Sink& sink) {
-    if (Pending() < awaitedPending_) {
+    if (Pending() < m_AwaitedPending) {
         return true;
     }
-    awaitedPending_ = 0;
-    window_ = Stored();
+    m_AwaitedPending = 0;
+    m_Window = Stored();
     DrainWindow(sink);
-    begin_ = end_ - window_.size();
+    m_Begin = m_End - m_Window.size();
     // A short rest goes back to the front at once: the next receive lands in bytes that are
     // still in the cache.
-    if (Pending() <= kCheapMove && begin_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + begin_, Pending());
-        end_ -= begin_;
-        begin_ = 0;
+    if (Pending() <= kCheapMove && m_Begin > 0) {
+        std::memmove(m_Buffer.data(), m_Buffer.data() + m_Begin, Pending());
+        m_End -= m_Begin;
+        m_Begin = 0;
     }
-    window_ = {};
-    return !broken_;
+    m_Window = {};
+    return !m_Broken;
 }
 
 void MessageAssembler::DrainWindow(const Sink& sink) {
-    while (!broken_ && DrainOne(sink)) {
+    while (!m_Broken && DrainOne(sink)) {
     }
-    while (arrivals_.size() > 1 && arrivals_[1].position <= streamPos_) {
-        arrivals_.pop_front();
+    while (m_Arrivals.size() > 1 && m_Arrivals[1].position <= m_StreamPos) {
+        m_Arrivals.pop_front();
     }
 }
 
 void MessageAssembler::Reserve(std::size_t size) {
-    if (buffer_.size() - end_ >= size) {
+    if (m_Buffer.size() - m_End >= size) {
         return;
     }
-    if (begin_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-        end_ -= begin_;
-        begin_ = 0;
+    if (m_Begin > 0) {
+        std::memmove(m_Buffer.data(), m_Buffer.data() + m_Begin, m_End - m_Begin);
+        m_End -= m_Begin;
+        m_Begin = 0;
     }
-    if (buffer_.size() - end_ < size) {
-        buffer_.resize(std::max(end_ + size, kStorage));
+    if (m_Buffer.size() - m_End < size) {
+        m_Buffer.resize(std::max(m_End + size, kStorage));
     }
 }
 
 bool MessageAssembler::DrainOne(const Sink& sink) {
-    if (framing_ == Framing::BareTags) {
+    if (m_Framing == Framing::BareTags) {
         // No framing to go by: only the size limit hands something over before the quiet time.
-        if (window_.size() < kMaxMessage) {
+        if (m_Window.size() < kMaxMessage) {
             return false;
         }
         Emit(kMaxMessage, sink);
         Consume(kMaxMessage);
         return true;
     }
-    if (skipPayload_ > 0 || skipTrailer_) {
+    if (m_SkipPayload > 0 || m_SkipTrailer) {
         return SkipOversize();
     }
-    if (window_.empty()) {
+    if (m_Window.empty()) {
         return false;
     }
-    if (!window_.starts_with(kCommandMark)) {
+    if (!m_Window.starts_with(kCommandMark)) {
         // Bytes that belong to no message; a "Cmd:" may be arriving at the end.
-        const std::size_t next = window_.find(kCommandMark);
-        Consume(next != std::string_view::npos ? next : window_.size() - PartialMarkAtEnd(window_));
+        const std::size_t next = m_Window.find(kCommandMark);
+        Consume(next != std::string_view::npos ? next
+                                               : m_Window.size() - PartialMarkAtEnd(m_Window));
         return next != std::string_view::npos;
     }
     return DrainCommand(sink);
 }
 
 bool MessageAssembler::DrainCommand(const Sink& sink) {
-    const MessageFrame frame = FrameMessage(window_);
+    const MessageFrame frame = FrameMessage(m_Window);
     if (frame.complete) {
         Emit(std::min(frame.end, kMaxMessage), sink);
         Consume(frame.end);
@@ -189,14 +190,14 @@ bool MessageAssembler::DrainCommand(const Sink& sink) {
     }
     if (frame.kind == MessageFrame::Kind::Binary) {
         if (frame.payloadSize > kMaxPayload) {
-            broken_ = true;
+            m_Broken = true;
             return false;
         }
         const std::uint64_t length = frame.payloadStart + frame.payloadSize;
-        if (length <= kMaxMessage || window_.size() < kMaxMessage) {
+        if (length <= kMaxMessage || m_Window.size() < kMaxMessage) {
             // The payload is still arriving, and its end is known: nothing changes before the
             // message is whole or has reached the size limit.
-            awaitedPending_ =
+            m_AwaitedPending =
                 static_cast<std::size_t>(std::min<std::uint64_t>(length, kMaxMessage));
             return false;
         }
@@ -204,18 +205,18 @@ bool MessageAssembler::DrainCommand(const Sink& sink) {
         // without ever being searched for a "Cmd:".
         Emit(kMaxMessage, sink);
         Consume(kMaxMessage);
-        skipPayload_ = length - kMaxMessage;
-        skipTrailer_ = true;
+        m_SkipPayload = length - kMaxMessage;
+        m_SkipTrailer = true;
         return true;
     }
     // No end yet. A server that leaves the trailer off is recognised by its next message.
-    const std::size_t next = window_.find(kCommandMark, kCommandMark.size());
+    const std::size_t next = m_Window.find(kCommandMark, kCommandMark.size());
     if (next != std::string_view::npos) {
         Emit(std::min(next, kMaxMessage), sink);
         Consume(next);
         return true;
     }
-    if (window_.size() >= kMaxMessage) {
+    if (m_Window.size() >= kMaxMessage) {
         Emit(kMaxMessage, sink);
         Consume(kMaxMessage);
         return true;
@@ -224,39 +225,39 @@ bool MessageAssembler::DrainCommand(const Sink& sink) {
 }
 
 bool MessageAssembler::SkipOversize() {
-    if (skipPayload_ > 0) {
+    if (m_SkipPayload > 0) {
         const std::size_t n =
-            static_cast<std::size_t>(std::min<std::uint64_t>(skipPayload_, window_.size()));
+            static_cast<std::size_t>(std::min<std::uint64_t>(m_SkipPayload, m_Window.size()));
         Consume(n);
-        skipPayload_ -= n;
-        if (skipPayload_ > 0) {
+        m_SkipPayload -= n;
+        if (m_SkipPayload > 0) {
             return false;
         }
     }
-    const std::string_view next = window_.substr(0, kBinaryTrailer.size());
+    const std::string_view next = m_Window.substr(0, kBinaryTrailer.size());
     if (next == kBinaryTrailer) {
         Consume(next.size());
     } else if (kBinaryTrailer.starts_with(next)) {
         return false;  // the trailer may still be arriving
     }
-    skipTrailer_ = false;
+    m_SkipTrailer = false;
     return true;
 }
 
 void MessageAssembler::Emit(std::size_t length, const Sink& sink) {
-    std::uint64_t tick = lastArrival_;
-    for (auto it = arrivals_.rbegin(); it != arrivals_.rend(); ++it) {
-        if (it->position <= streamPos_) {
+    std::uint64_t tick = m_LastArrival;
+    for (auto it = m_Arrivals.rbegin(); it != m_Arrivals.rend(); ++it) {
+        if (it->position <= m_StreamPos) {
             tick = it->tick;
             break;
         }
     }
-    sink(window_.substr(0, length), tick);
+    sink(m_Window.substr(0, length), tick);
 }
 
 void MessageAssembler::Consume(std::size_t length) {
-    window_.remove_prefix(length);
-    streamPos_ += length;
+    m_Window.remove_prefix(length);
+    m_StreamPos += length;
 }
 
 bool MessageAssembler::WaitsForQuiet() const {
@@ -264,13 +265,13 @@ bool MessageAssembler::WaitsForQuiet() const {
     if (pending.empty()) {
         return false;
     }
-    if (framing_ == Framing::BareTags) {
+    if (m_Framing == Framing::BareTags) {
         return BareTagsReady();
     }
-    if (skipTrailer_ || !pending.starts_with(kCommandMark)) {
+    if (m_SkipTrailer || !pending.starts_with(kCommandMark)) {
         return true;
     }
-    if (pending.size() < awaitedPending_) {
+    if (pending.size() < m_AwaitedPending) {
         return false;  // a binary payload still arriving, as framing it again would tell
     }
     const MessageFrame frame = FrameMessage(pending);

@@ -40,11 +40,11 @@ public:
     // its first byte arrived.
     using Sink = std::function<void(std::string_view message, std::uint64_t firstByteTick)>;
 
-    explicit MessageAssembler(Framing framing = Framing::Commands) : framing_(framing) {}
+    explicit MessageAssembler(Framing framing = Framing::Commands) : m_Framing(framing) {}
 
     // Empties the assembler for a new connection; returns how many pending bytes were dropped.
     std::size_t Reset(Framing framing);
-    std::size_t Reset() { return Reset(framing_); }
+    std::size_t Reset() { return Reset(m_Framing); }
 
     // Takes the bytes of one receive, arrived at `tick`, and hands over every message they
     // finish. False when the stream announced a payload beyond kMaxPayload: nothing more is
@@ -64,9 +64,9 @@ public:
     char* PrepareReceive(std::size_t capacity);
     bool CommitReceive(std::size_t received, std::uint64_t tick, const Sink& sink);
 
-    std::size_t Pending() const { return end_ - begin_; }
-    bool Broken() const { return broken_; }
-    Framing CurrentFraming() const { return framing_; }
+    std::size_t Pending() const { return m_End - m_Begin; }
+    bool Broken() const { return m_Broken; }
+    Framing CurrentFraming() const { return m_Framing; }
 
 private:
     void NoteArrival(std::uint64_t tick);
@@ -74,7 +74,7 @@ private:
     void DrainWindow(const Sink& sink);
     void Reserve(std::size_t size);
     std::string_view Stored() const {
-        return std::string_view(buffer_).substr(begin_, end_ - begin_);
+        return std::string_view(m_Buffer).substr(m_Begin, m_End - m_Begin);
     }
     bool DrainOne(const Sink& sink);
     bool DrainCommand(const Sink& sink);
@@ -84,33 +84,33 @@ private:
     bool WaitsForQuiet() const;
     bool BareTagsReady() const;
 
-    Framing framing_;
-    // The pending bytes are buffer_[begin_, end_); the rest of buffer_ is room to receive into.
+    Framing m_Framing;
+    // The pending bytes are m_Buffer[m_Begin, m_End); the rest of m_Buffer is room to receive into.
     // It is compacted only when that room runs out, so a byte is rarely moved after it arrived.
-    std::string buffer_;
-    std::size_t begin_ = 0;
-    std::size_t end_ = 0;
+    std::string m_Buffer;
+    std::size_t m_Begin = 0;
+    std::size_t m_End = 0;
     // The bytes being framed: the stored ones, or during Feed, while nothing was pending, the
     // caller's block itself, so whole messages are never copied.
-    std::string_view window_;
-    // Stream position of window_'s first byte, and where each receive began and when it
+    std::string_view m_Window;
+    // Stream position of m_Window's first byte, and where each receive began and when it
     // arrived: a message is stamped with the arrival of its first byte.
-    std::uint64_t streamPos_ = 0;
+    std::uint64_t m_StreamPos = 0;
     struct Arrival {
         std::uint64_t position;
         std::uint64_t tick;
     };
-    std::deque<Arrival> arrivals_;
-    std::uint64_t lastArrival_ = 0;
+    std::deque<Arrival> m_Arrivals;
+    std::uint64_t m_LastArrival = 0;
     // The rest of an oversize binary message: payload bytes still to skip, then its trailer.
-    std::uint64_t skipPayload_ = 0;
-    bool skipTrailer_ = false;
-    bool broken_ = false;
+    std::uint64_t m_SkipPayload = 0;
+    bool m_SkipTrailer = false;
+    bool m_Broken = false;
     // The pending binary message has announced its length: until this many bytes are pending it
     // cannot end, so receives in between are not framed again (0: nothing is awaited). Framing
     // costs about as much per call as a dispatcher's look at the message, and a payload cut
     // into 1448-byte segments would otherwise be framed once per segment.
-    std::size_t awaitedPending_ = 0;
+    std::size_t m_AwaitedPending = 0;
 };
 
 }  // namespace velmora::net

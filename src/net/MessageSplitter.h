@@ -31,21 +31,21 @@ public:
     // Longest text command waited for; longer runs without an end are garbage.
     static constexpr std::size_t kMaxText = 34000;
 
-    void Feed(std::string_view bytes) { buffer_.append(bytes); }
+    void Feed(std::string_view bytes) { m_Buffer.append(bytes); }
 
     // Takes the next complete message; false when more bytes are needed (or the stream broke).
     bool Next(IncomingMessage& out);
 
     // The stream announced a payload beyond kMaxPayload; nothing more is taken from it.
-    bool Broken() const { return broken_; }
-    std::size_t Pending() const { return buffer_.size(); }
+    bool Broken() const { return m_Broken; }
+    std::size_t Pending() const { return m_Buffer.size(); }
 
 private:
     bool TakeCommand(IncomingMessage& out);
     void TakeGarbage(IncomingMessage& out, std::size_t length);
 
-    std::string buffer_;
-    bool broken_ = false;
+    std::string m_Buffer;
+    bool m_Broken = false;
 };
 
 }  // namespace velmora::net

@@ -7,26 +7,23 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "app/PathMap.h"
 #include "controls/PictureList.h"
-#include "controls/PostedMessage.h"
-#include "controls/TimerTable.h"
 #include "controls/WidgetRenderer.h"
 #include "net/TagText.h"
-#include "net/Tick.h"
 #include "panel/DragText.h"
 #include "panel/ItemStateApply.h"
 #include "panel/PageFont.h"
 #include "panel/PanelGeometry.h"
 #include "panel/PanelKinds.h"
 #include "panel/PlexaTimers.h"
+#include "platform/PathMap.h"
+#include "platform/Tick.h"
+#include "winmsg/PostedMessage.h"
+#include "winmsg/TimerTable.h"
 
 namespace velmora {
 
 namespace {
-
-// A state arriving this soon after the user touched a widget would undo what the hand does.
-constexpr std::uint64_t kTouchHoldOffMs = 500;
 
 std::string PageTag(int pageId) {
     char buffer[32];
@@ -139,7 +136,7 @@ void CPlexaCtrl::RefreshLayout() {
 void CPlexaCtrl::ForgetPress() {
     m_PressedWidgets.clear();
     m_PressedWidget = WidgetKey{};
-    m_Timers->KillTimer(plexa::kTimerButtonWatch);
+    m_Timers->KillTimer(panel::kTimerButtonWatch);
 }
 
 void CPlexaCtrl::LoadPage(bool isPopup, bool reload, const panel::PanelPage& page) {
@@ -172,7 +169,7 @@ void CPlexaCtrl::LoadPage(bool isPopup, bool reload, const panel::PanelPage& pag
         const std::string itemTag = ItemPageTag(page.pageId, isPopup);
         const std::uint32_t load = ++m_LoadCount;
         for (const panel::WidgetItem& item : page.items) {
-            CreateItem(item, itemTag, !isPopup, load);
+            CreateWidgetForItem(item, itemTag, !isPopup, load);
         }
         if (reload && !m_FixedBackColor) {
             m_BackColor = page.backColor;
@@ -181,17 +178,12 @@ void CPlexaCtrl::LoadPage(bool isPopup, bool reload, const panel::PanelPage& pag
     PostRepaint();
 }
 
-void CPlexaCtrl::CreateWidgetForItem(const panel::WidgetItem& item, const std::string& pageTag) {
-    { CreateItem(item, pageTag, pageTag.find("[IsPop:1]") == std::string::npos, ++m_LoadCount); }
-    PostRepaint();
-}
-
-bool CPlexaCtrl::CreateItem(const panel::WidgetItem& item, const std::string& pageTag,
-                            bool withLayer, std::uint32_t load) {
+bool CPlexaCtrl::CreateWidgetForItem(const panel::WidgetItem& item, const std::string& pageTag,
+                                     bool withLayer, std::uint32_t load) {
     if (FindShown(item.itemId) != nullptr) {
         return false;
     }
-    const auto entry = panel::WidgetKindFor(item.itemKind);
+    const auto entry = panel::WidgetKindFor(panel::KindOf(item));
     if (!entry) {
         // Kept for the owner (video frames are such items), but nothing to show or operate.
         m_Items.push_back(ShownItem{item, pageTag, load});
@@ -201,7 +193,7 @@ bool CPlexaCtrl::CreateItem(const panel::WidgetItem& item, const std::string& pa
         if (m_Container.Find(item.itemId) != nullptr) {
             return false;
         }
-        CPngSliderCtrl* widget = m_Container.Acquire(item.itemId, entry->widgetKind);
+        CPngSliderCtrl* widget = m_Container.Acquire(item.itemId, KindCode(entry->widgetKind));
         widget->load = load;
         widget->style = entry->style;
         widget->subRangeStart = entry->subRangeStart;
@@ -276,15 +268,15 @@ void CPlexaCtrl::ApplyItemLocked(const panel::WidgetItem& item, bool notify) {
         w->subRangeEnd = item.subRangeEnd;
         w->faceStyle = item.faceStyle;
         w->thumbStyle = item.thumbStyle;
-        switch (w->kind) {
-            case 4:
+        switch (w->Kind()) {
+            case WidgetKind::Knob:
                 w->SetRange(0.0, 100.0, 0.1);
                 break;
-            case 5:
+            case WidgetKind::Label:
                 w->SetRange(0.0, 100.0, 1.0);
                 break;
-            case 15:
-            case 16:
+            case WidgetKind::PictureStrip:
+            case WidgetKind::FlatPictureStrip:
                 w->SetRange(0.0, 1.0, 0.1);
                 w->pictureList = ParsePictureSet(item.pictureSet, w->kind);
                 break;
@@ -378,7 +370,7 @@ std::vector<int> CPlexaCtrl::RemoveItemsContaining(const std::string& text) {
             removed.push_back(id);
         }
         if (m_PressedWidgets.empty()) {
-            m_Timers->KillTimer(plexa::kTimerButtonWatch);
+            m_Timers->KillTimer(panel::kTimerButtonWatch);
         }
     }
     PostRepaint();
@@ -421,14 +413,6 @@ std::vector<int> CPlexaCtrl::PictureStripIds() const {
     return m_PictureStripIds;
 }
 
-std::vector<RunningValue> CPlexaCtrl::RunningValues() const {
-    return m_RunningValues;
-}
-
-void CPlexaCtrl::SetRunningValues(std::vector<RunningValue> values) {
-    m_RunningValues = std::move(values);
-}
-
 CPngSliderCtrl* CPlexaCtrl::PressedWidget() const {
     return WidgetFor(m_PressedWidget);
 }
@@ -462,7 +446,7 @@ void CPlexaCtrl::ApplyItemStates(const std::vector<panel::ItemState>& states) {
         for (CPngSliderCtrl* w : m_Container.Widgets()) {
             widgets.emplace(w->hostedId, w);
         }
-        const std::uint64_t now = TickMs();
+        const std::uint64_t now = platform::TickMs();
         for (const panel::ItemState& state : states) {
             const auto found = byName.find(state.name);
             if (found == byName.end()) {

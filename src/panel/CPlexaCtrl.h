@@ -43,13 +43,6 @@ enum PanelEventCode : int {
 // An image button's mouse message; the panel control accepts and ignores it.
 inline constexpr std::uint32_t WM_PNGBTN_MOUSE = 0x291C;
 
-// A value the panel refresher keeps sending while it runs.
-struct RunningValue {
-    int id = -1;
-    double baseValue = 0.0;
-    std::uint64_t stamp = 0;
-};
-
 // The control that shows the current page of the panel and operates it. Every item of the page
 // is a hosted widget in the control's container, painted by the control and fed with its mouse
 // input; the embedded layer editor ("Plexa") holds one layer per item of a normal page. What the
@@ -78,8 +71,6 @@ public:
 
     // --- Pages and items ---
     void LoadPage(bool isPopup, bool reload, const panel::PanelPage& page);
-    // Creates the item's widget by its kind and keeps the item; nothing when the id is shown.
-    void CreateWidgetForItem(const panel::WidgetItem& item, const std::string& pageTag);
     // Copies the item's look, texts and rectangle to its widget; `notify` posts code 4.
     void ApplyItem(const panel::WidgetItem& item, bool notify);
     // Re-applies every item's rectangle to the control's present size.
@@ -104,8 +95,6 @@ public:
     void DropPageFromHistory(int pageId);
     // Ids of picture strips (kinds 15 and 16) the user pressed.
     std::vector<int> PictureStripIds() const;
-    std::vector<RunningValue> RunningValues() const;
-    void SetRunningValues(std::vector<RunningValue> values);
 
     // The widget last pressed, null when none (or its item was removed since).
     CPngSliderCtrl* PressedWidget() const;
@@ -136,7 +125,6 @@ public:
     // A drag label at `pos` (control pixels): wParam 0 moving, 1 dropped.
     void OnDragMessage(std::intptr_t wParam, QObject* source, const QPoint& pos);
     std::string DragText() const;
-    int DragHoverItem() const;
 
     // Paints the whole page (background, grid, widgets, editor, drag label).
     void Render(QPainter& painter, const QRect& dirty) const;
@@ -172,8 +160,10 @@ private:
     void OnWidgetNotify(int code, WidgetKey key);
     void OnLayerNotify(int code);
     bool ForwardMouse(int message, const QPointF& pos, Qt::MouseButtons buttons, int delta);
-    bool CreateItem(const panel::WidgetItem& item, const std::string& pageTag, bool withLayer,
-                    std::uint32_t load);
+    // Creates the item's widget by its kind and keeps the item (with a layer when asked);
+    // nothing when the id is shown. False when no widget was made.
+    bool CreateWidgetForItem(const panel::WidgetItem& item, const std::string& pageTag,
+                             bool withLayer, std::uint32_t load);
     void ApplyItemLocked(const panel::WidgetItem& item, bool notify);
     void PlaceWidget(const panel::WidgetItem& item, CPngSliderCtrl& widget);
     void ForgetPress();
@@ -190,7 +180,6 @@ private:
     int m_CurrentPageId = -1;
     std::vector<int> m_PageHistory;
     std::vector<int> m_PictureStripIds;
-    std::vector<RunningValue> m_RunningValues;
     std::array<std::uint8_t, 60> m_PageFont{};
     std::uint32_t m_BackColor = kDefaultBackColor;
     std::optional<std::uint32_t> m_FixedBackColor;

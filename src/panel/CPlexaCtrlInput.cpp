@@ -7,13 +7,13 @@
 #include <QWheelEvent>
 
 #include "controls/PictureList.h"
-#include "controls/PostedMessage.h"
-#include "controls/TimerTable.h"
 #include "net/TagText.h"
-#include "net/Tick.h"
 #include "panel/CPlexaCtrl.h"
 #include "panel/DragText.h"
 #include "panel/PlexaTimers.h"
+#include "platform/Tick.h"
+#include "winmsg/PostedMessage.h"
+#include "winmsg/TimerTable.h"
 
 namespace velmora {
 namespace {
@@ -145,7 +145,7 @@ void CPlexaCtrl::keyPressEvent(QKeyEvent* event) {
             update();
         }
     }
-    m_Timers->SetTimer(plexa::kTimerArrowKeys, plexa::kArrowRepeatMs);
+    m_Timers->SetTimer(panel::kTimerArrowKeys, panel::kArrowRepeatMs);
 }
 
 void CPlexaCtrl::keyReleaseEvent(QKeyEvent* event) {
@@ -169,10 +169,10 @@ bool CPlexaCtrl::TimerRunning(int id) const {
 }
 
 void CPlexaCtrl::OnTimer(int id) {
-    if (id == plexa::kTimerArrowKeys) {
+    if (id == panel::kTimerArrowKeys) {
         const auto held = std::find_if(m_HeldKeys.begin(), m_HeldKeys.end(), IsArrowKey);
         if (held == m_HeldKeys.end()) {
-            m_Timers->KillTimer(plexa::kTimerArrowKeys);
+            m_Timers->KillTimer(panel::kTimerArrowKeys);
             setFocus(Qt::OtherFocusReason);
             return;
         }
@@ -181,15 +181,15 @@ void CPlexaCtrl::OnTimer(int id) {
         }
         return;
     }
-    if (id == plexa::kTimerButtonWatch) {
+    if (id == panel::kTimerButtonWatch) {
         if (m_PressedWidgets.empty()) {
-            m_Timers->KillTimer(plexa::kTimerButtonWatch);
+            m_Timers->KillTimer(panel::kTimerButtonWatch);
             return;
         }
         if (m_LeftButtonDown && m_LeftButtonDown()) {
             return;
         }
-        m_Timers->KillTimer(plexa::kTimerButtonWatch);
+        m_Timers->KillTimer(panel::kTimerButtonWatch);
         // Only presses whose release never arrived are reported here; each once.
         const std::vector<WidgetKey> lost = std::move(m_PressedWidgets);
         m_PressedWidgets.clear();
@@ -242,16 +242,16 @@ void CPlexaCtrl::OnWidgetNotify(int code, WidgetKey key) {
         return;
     }
     const std::intptr_t lParam = PackWidgetKey(key);
-    const int kind = widget->kind;
+    const WidgetKind kind = widget->Kind();
     const bool autoRepeat = widget->autoRepeat;
     switch (code) {
         case kNotifyValueChanged:
-            if (kind != 1 && !autoRepeat) {
+            if (kind != WidgetKind::Toggle && !autoRepeat) {
                 Post(kPanelValueChanged, lParam);
             }
             break;
         case kNotifyPress:
-            if (kind != 2 && !autoRepeat) {
+            if (kind != WidgetKind::Lamp && !autoRepeat) {
                 Post(kPanelPress, lParam);
             }
             m_PressedWidget = key;
@@ -259,8 +259,8 @@ void CPlexaCtrl::OnWidgetNotify(int code, WidgetKey key) {
                 m_PressedWidgets.end()) {
                 m_PressedWidgets.push_back(key);
             }
-            m_Timers->SetTimer(plexa::kTimerButtonWatch, plexa::kButtonWatchMs);
-            if ((kind == 15 || kind == 16) &&
+            m_Timers->SetTimer(panel::kTimerButtonWatch, panel::kButtonWatchMs);
+            if ((kind == WidgetKind::PictureStrip || kind == WidgetKind::FlatPictureStrip) &&
                 std::find(m_PictureStripIds.begin(), m_PictureStripIds.end(), widget->hostedId) ==
                     m_PictureStripIds.end()) {
                 m_PictureStripIds.push_back(widget->hostedId);
@@ -274,11 +274,11 @@ void CPlexaCtrl::OnWidgetNotify(int code, WidgetKey key) {
             if (pending) {
                 m_PressedWidgets.erase(held);
             }
-            if ((pending || kind == 1) && !autoRepeat) {
+            if ((pending || kind == WidgetKind::Toggle) && !autoRepeat) {
                 Post(kPanelRelease, lParam);
             }
             if (m_PressedWidgets.empty()) {
-                m_Timers->KillTimer(plexa::kTimerButtonWatch);
+                m_Timers->KillTimer(panel::kTimerButtonWatch);
             }
             break;
         }
@@ -369,10 +369,6 @@ void CPlexaCtrl::OnDragMessage(std::intptr_t wParam, QObject* source, const QPoi
 
 std::string CPlexaCtrl::DragText() const {
     return m_DragText;
-}
-
-int CPlexaCtrl::DragHoverItem() const {
-    return m_DragHoverId;
 }
 
 }  // namespace velmora

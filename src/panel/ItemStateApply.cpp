@@ -32,7 +32,7 @@ void ShowStateText(CPngSliderCtrl& widget, const ItemState& state) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(state.x));
     widget.caption = buffer;
-    if (widget.kind == 7) {
+    if (widget.Kind() == WidgetKind::TimeDisplay) {
         // A time display shows its value, a duration in milliseconds.
         widget.SetValue(state.x);
     }
@@ -46,48 +46,49 @@ bool IsSpeakText(const ItemState& state) {
 
 StateOutcome ApplyStateToWidget(CPngSliderCtrl& widget, const ItemState& state) {
     StateOutcome outcome;
-    const int kind = widget.kind;
-    if ((kind == 2 || kind == 3 || kind == 5) && IsSpeakText(state)) {
+    const WidgetKind kind = widget.Kind();
+    if ((kind == WidgetKind::Lamp || kind == WidgetKind::PushButton || kind == WidgetKind::Label) &&
+        IsSpeakText(state)) {
         outcome.speakText = true;
         return outcome;
     }
     const bool finite = std::isfinite(state.x);
     switch (kind) {
-        case 0:
-        case 8:
-        case 12:
+        case WidgetKind::Fader:
+        case WidgetKind::LevelBar:
+        case WidgetKind::RingGauge:
             if (finite) {
                 widget.SetValue(state.x);
             }
             break;
-        case 1:
+        case WidgetKind::Toggle:
             if (finite) {
                 widget.SetValue(state.x > 0.0f ? 100.0 : 0.0);
             }
             break;
-        case 2:
+        case WidgetKind::Lamp:
             if (Holds(state.text, "(RGB:")) {
                 widget.thumbStyle.color1 = RgbaTagToArgb(net::ParseRgbTag(state.text));
             }
             break;
-        case 3:
+        case WidgetKind::PushButton:
             if (finite) {
                 widget.SetValue(state.x);
             }
             outcome.postCode = 11;
             break;
-        case 5:
-        case 7:
+        case WidgetKind::Label:
+        case WidgetKind::TimeDisplay:
             ShowStateText(widget, state);
             break;
-        case 13: {
+        case WidgetKind::NeedleClock: {
             const double v = net::GetTagNumber(state.text, "(TC:", ")");
             if (v != net::kTagAbsent && std::isfinite(v)) {
                 widget.SetValue(v);
             }
             break;
         }
-        case 14:
+        case WidgetKind::PolarPad:
             // A pad's axes arrive as separate states; "Y:" marks the one for the Y axis.
             if (finite) {
                 if (Holds(state.text, "Y:")) {
@@ -97,12 +98,12 @@ StateOutcome ApplyStateToWidget(CPngSliderCtrl& widget, const ItemState& state) 
                 }
             }
             break;
-        case 17:
-        case 18:
+        case WidgetKind::CaptionedPanel:
+        case WidgetKind::PicturePanel:
             if (!state.text.empty()) {
                 widget.caption = state.text;
             }
-            outcome.postCode = kind == 17 ? 12 : 13;
+            outcome.postCode = kind == WidgetKind::CaptionedPanel ? 12 : 13;
             break;
         default:
             break;

@@ -3,17 +3,17 @@
 namespace velmora::panel {
 
 void ItemStateList::Merge(const ItemState& state) {
-    const auto [it, inserted] = index_.try_emplace(state.name, states_.size());
+    const auto [it, inserted] = m_Index.try_emplace(state.name, m_States.size());
     if (inserted) {
         try {
-            states_.push_back(state);
+            m_States.push_back(state);
         } catch (...) {
-            index_.erase(it);  // the index must never point past the list
+            m_Index.erase(it);  // the index must never point past the list
             throw;
         }
         return;
     }
-    ItemState& held = states_[it->second];
+    ItemState& held = m_States[it->second];
     held.x = state.x;
     held.y = state.y;
     held.extra = state.extra;
@@ -28,20 +28,20 @@ void ItemStateList::Merge(const std::vector<ItemState>& states) {
 }
 
 void ItemStateList::SetX(const std::string& name, float x) {
-    const auto it = index_.find(name);
-    if (it != index_.end()) {
-        states_[it->second].x = x;
+    const auto it = m_Index.find(name);
+    if (it != m_Index.end()) {
+        m_States[it->second].x = x;
     }
 }
 
 const ItemState* ItemStateList::Find(const std::string& name) const {
-    const auto it = index_.find(name);
-    return it == index_.end() ? nullptr : &states_[it->second];
+    const auto it = m_Index.find(name);
+    return it == m_Index.end() ? nullptr : &m_States[it->second];
 }
 
 void ItemStateList::Clear() {
-    states_.clear();
-    index_.clear();
+    m_States.clear();
+    m_Index.clear();
 }
 
 }  // namespace velmora::panel

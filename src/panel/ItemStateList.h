@@ -23,14 +23,14 @@ public:
     void SetX(const std::string& name, float x);
 
     const ItemState* Find(const std::string& name) const;
-    const std::vector<ItemState>& States() const { return states_; }
-    std::size_t size() const { return states_.size(); }
-    bool empty() const { return states_.empty(); }
+    const std::vector<ItemState>& States() const { return m_States; }
+    std::size_t size() const { return m_States.size(); }
+    bool empty() const { return m_States.empty(); }
     void Clear();
 
 private:
-    std::vector<ItemState> states_;
-    std::unordered_map<std::string, std::size_t> index_;  // name -> position in states_
+    std::vector<ItemState> m_States;
+    std::unordered_map<std::string, std::size_t> m_Index;  // name -> position in m_States
 };
 
 }  // namespace velmora::panel

@@ -2,6 +2,9 @@
 
 #include <optional>
 
+#include "controls/WidgetKind.h"
+#include "panel/ItemKind.h"
+
 namespace velmora::panel {
 
 // How an item kind becomes a widget: the widget kind, its first value and range, its painting
@@ -12,15 +15,15 @@ struct WidgetKindEntry {
         double max = 100.0;
         double step = 0.1;
     };
-    int widgetKind = 0;
-    std::optional<double> initialValue;
-    std::optional<Range> range;
+    WidgetKind widgetKind = WidgetKind::Fader;
+    std::optional<double> initialValue{};  // none: the widget keeps its own
+    std::optional<Range> range{};
     int style = 1;
     double subRangeStart = 0.2;
     double subRangeEnd = 0.8;
 };
 
 // The widget for an item kind; none for kinds that have no widget.
-std::optional<WidgetKindEntry> WidgetKindFor(int itemKind);
+std::optional<WidgetKindEntry> WidgetKindFor(ItemKind itemKind);
 
 }  // namespace velmora::panel

@@ -4,24 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "controls/WidgetStyle.h"
+#include "panel/ItemKind.h"
+
 namespace velmora::panel {
 
-// Look of a widget face or thumb: 56 bytes in the panel description.
-struct WidgetStyle {
-    std::array<std::int32_t, 4> reserved{0, 0, 0, 0};
-    std::uint32_t color1 = 0xFFFF0000;  // ARGB
-    std::uint32_t color2 = 0xFF0000FF;
-    std::uint32_t color3 = 0xFFFF8000;
-    std::uint32_t border = 0x00646464;
-    std::int32_t cornerRadius = 0;  // computed by the widget
-    float cornerFraction = 1.0f;
-    std::int32_t borderWidth = 1;  // computed by the widget
-    float borderFraction = 0.2f;
-    float sizeFraction = 1.0f;
-    float textSizeFraction = 0.4f;
-
-    friend bool operator==(const WidgetStyle&, const WidgetStyle&) = default;
-};
+using velmora::WidgetStyle;
 
 // One item of a page: one widget with its place (fractions of the panel), kind, texts, images
 // and look. Defaults are those of a newly designed item.
@@ -59,11 +47,15 @@ struct WidgetItem {
     std::int32_t itemId = -1;
     std::string assignedText;
     std::string speakText;
-    std::int32_t itemKind = 0;
+    std::int32_t itemKind = 0;  // an ItemKind as stored; read it through KindOf
     std::uint8_t flagE = 0;
 
     friend bool operator==(const WidgetItem&, const WidgetItem&) = default;
 };
+
+inline ItemKind KindOf(const WidgetItem& item) {
+    return ToItemKind(item.itemKind);
+}
 
 // The press-handling meaning of the item fields the panel gives names of their own to. Every
 // reader of these meanings goes through here.

@@ -4,8 +4,8 @@
 #include <map>
 
 #include "app/Handshake.h"
-#include "net/RecordingChannel.h"
-#include "net/Tick.h"
+#include "platform/Tick.h"
+#include "support/RecordingChannel.h"
 
 namespace velmora {
 namespace {
@@ -57,8 +57,8 @@ public:
 
 class HandshakeTest : public ::testing::Test {
 protected:
-    void SetUp() override { DriveTick(100000); }
-    void TearDown() override { ReleaseTick(); }
+    void SetUp() override { platform::DriveTick(100000); }
+    void TearDown() override { platform::ReleaseTick(); }
 
     FakeLink link;
     FakeHost host;
@@ -68,7 +68,7 @@ protected:
 TEST_F(HandshakeTest, AnnouncesOnTheDiscoveryPortUntilAPortArrives) {
     for (int i = 0; i < 3; ++i) {
         handshake.OnWatchdogTick();
-        AdvanceTick(4000);
+        platform::AdvanceTick(4000);
     }
     ASSERT_EQ(link.channel.sent.size(), 3u);
     EXPECT_EQ(link.channel.sent[0],
@@ -117,10 +117,10 @@ TEST_F(HandshakeTest, WatchdogOnTheDataPort) {
     link.calls.clear();
 
     // Not up within 15 s of the Open: back to discovery.
-    AdvanceTick(15000);
+    platform::AdvanceTick(15000);
     handshake.OnWatchdogTick();
     EXPECT_TRUE(link.calls.empty());
-    AdvanceTick(1);
+    platform::AdvanceTick(1);
     handshake.OnWatchdogTick();
     EXPECT_EQ(link.calls, (std::vector<std::string>{"open 127.0.0.1:4100 ka 2000"}));
 
@@ -128,24 +128,24 @@ TEST_F(HandshakeTest, WatchdogOnTheDataPort) {
     handshake.OnPortSwitchTick(4107);
     link.calls.clear();
     link.channel.state = net::LinkState::Connected;
-    link.lastRecv = TickMs();
-    AdvanceTick(6000);
+    link.lastRecv = platform::TickMs();
+    platform::AdvanceTick(6000);
     handshake.OnWatchdogTick();
     EXPECT_TRUE(link.calls.empty());
     EXPECT_EQ(host.icons.back(), true);
-    AdvanceTick(1000);
+    platform::AdvanceTick(1000);
     handshake.OnWatchdogTick();
     EXPECT_EQ(link.calls, (std::vector<std::string>{"close"}));
 }
 
 TEST_F(HandshakeTest, SettingsAreReappliedAfterFourteenQuietSeconds) {
-    link.lastRecv = TickMs();
+    link.lastRecv = platform::TickMs();
     EXPECT_FALSE(handshake.OnReapplyTick());
-    AdvanceTick(14001);
+    platform::AdvanceTick(14001);
     EXPECT_TRUE(handshake.OnReapplyTick());
     EXPECT_EQ(link.calls, (std::vector<std::string>{"reapply"}));
     // Not again until another 14 s have passed.
-    AdvanceTick(1000);
+    platform::AdvanceTick(1000);
     EXPECT_FALSE(handshake.OnReapplyTick());
 }
 

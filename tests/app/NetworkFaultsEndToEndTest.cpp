@@ -19,9 +19,9 @@
 namespace velmora {
 namespace {
 
-using test::Eventually;
 using test::FaultPlan;
 using test::FaultProxy;
+using test::WaitUntil;
 
 // A panel whose description needs three 160 packets: three pages of items with long captions.
 std::string BigPanelJson() {
@@ -104,12 +104,7 @@ protected:
             discoveryProxy = std::make_unique<FaultProxy>(sim->discoveryPort, *discoveryPlan);
             ASSERT_GT(discoveryProxy->Port(), 0);
         }
-        dlg =
-            std::make_unique<CQuilloDlg>(DialogConfig{"C:\\Orvantis\\Panel.vlx", DiscoveryPort()});
-        // The data connection's first pass need not wait the usual second.
-        net::NetTimings timings;
-        timings.connectPassDelayMs = 20;
-        dlg->Connection().SetTimings(timings);
+        dlg = std::make_unique<CQuilloDlg>(test::TestDialogConfig(DiscoveryPort()));
     }
 
     int DataPort() const { return proxy ? proxy->Port() : sim->dataPort; }
@@ -121,17 +116,17 @@ protected:
     // connection.
     void ReachPanel(std::size_t pages) {
         net::CNetConnection& connection = dlg->Connection();
-        ASSERT_TRUE(Eventually([&] {
+        ASSERT_TRUE(WaitUntil([&] {
             return connection.State() == net::LinkState::Connected &&
                    connection.Port() == DiscoveryPort();
         }));
         dlg->Timers().Fire(11);
         ASSERT_TRUE(SimLogs("PlexaIp:"));
-        ASSERT_TRUE(Eventually([&] {
+        ASSERT_TRUE(WaitUntil([&] {
             return connection.State() == net::LinkState::Connected &&
                    connection.Port() == DataPort();
         }));
-        ASSERT_TRUE(Eventually([&] { return PageCount() == pages; }));
+        ASSERT_TRUE(WaitUntil([&] { return PageCount() == pages; }));
     }
 
     std::string ShownDescription() { return panel::WritePanel(dlg->PanelModel()); }
@@ -150,7 +145,7 @@ protected:
     }
 
     bool ImageStored(const std::string& name, const std::string& bytes) {
-        return Eventually([&] {
+        return WaitUntil([&] {
             const std::filesystem::path path = StoredImage(name);
             std::error_code error;
             return std::filesystem::file_size(path, error) == bytes.size() &&
@@ -240,7 +235,7 @@ TEST_F(NetworkFaults, StatesSplitInTwoApplyEveryRecord) {
                 std::to_string(i);
     }
     sim->WriteStdin(line + "\n");
-    ASSERT_TRUE(Eventually([&] { return StateOf("State 23").has_value(); }));
+    ASSERT_TRUE(WaitUntil([&] { return StateOf("State 23").has_value(); }));
     for (int i = 0; i < 24; ++i) {
         const std::optional<panel::ItemState> state = StateOf("State " + std::to_string(i));
         ASSERT_TRUE(state) << "record " << i << " was lost";
@@ -330,7 +325,7 @@ protected:
             ASSERT_TRUE(SimLogsAll({"\"event\":\"sent\"", "\"what\":\"panel\""}));
             // Messages take effect in order: once this one has, all before it have.
             sim->WriteStdin("states Done=1\n");
-            ASSERT_TRUE(Eventually([&] { return StateOf("Done").has_value(); }));
+            ASSERT_TRUE(WaitUntil([&] { return StateOf("Done").has_value(); }));
         }();
         state.description = ShownDescription();
         state.states = panel::WriteItemStates(dlg->Commands().ItemStates());

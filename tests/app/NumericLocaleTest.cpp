@@ -10,9 +10,9 @@
 #include "app/PanelEvents.h"
 #include "app/StartupOptions.h"
 #include "controls/CPngSliderCtrl.h"
-#include "net/RecordingChannel.h"
 #include "net/TagText.h"
 #include "panel/CPlexaCtrl.h"
+#include "support/RecordingChannel.h"
 
 namespace velmora {
 namespace {

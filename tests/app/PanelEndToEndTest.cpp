@@ -10,7 +10,7 @@
 namespace velmora {
 namespace {
 
-using test::Eventually;
+using test::WaitUntil;
 using PanelEndToEnd = test::SimSession;
 
 // The rectangle of the shown item named `name`, in panel control pixels.
@@ -57,16 +57,16 @@ TEST_F(PanelEndToEnd, ServerStatesChangeWhatIsPainted) {
     CompleteHandshake();
     dlg->show();
     CPlexaCtrl& control = dlg->PanelCtrl();
-    ASSERT_TRUE(Eventually([&] { return control.CurrentPageId() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return control.CurrentPageId() == 1; }));
     const QRect lamp = RectOf(control, "Ready");
     EXPECT_LT(ShareOf(control, lamp, Green), 0.1);
 
     // Most of the lamp takes the colour of its state; the other items keep theirs.
     sim->WriteStdin("states Ready=0:\"(RGB:000,255,000,255)\"\n");
-    ASSERT_TRUE(Eventually([&] { return ShareOf(control, lamp, Green) > 0.5; }));
+    ASSERT_TRUE(WaitUntil([&] { return ShareOf(control, lamp, Green) > 0.5; }));
     EXPECT_LT(ShareOf(control, RectOf(control, "Blackout"), Green), 0.1);
     sim->WriteStdin("states Ready=0:\"(RGB:000,000,255,255)\"\n");
-    ASSERT_TRUE(Eventually([&] { return ShareOf(control, lamp, Blue) > 0.5; }));
+    ASSERT_TRUE(WaitUntil([&] { return ShareOf(control, lamp, Blue) > 0.5; }));
 }
 
 TEST_F(PanelEndToEnd, PressesAndFaderMovesReachTheServer) {
@@ -77,7 +77,7 @@ TEST_F(PanelEndToEnd, PressesAndFaderMovesReachTheServer) {
     for (int i = 0; i < 3; ++i) {
         dlg->Timers().Fire(3);
     }
-    ASSERT_TRUE(Eventually([&] { return dlg->PanelRefresher().State() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return dlg->PanelRefresher().State() == 1; }));
 
     const QPoint scene = CentreOf(control, "Scene A");
     QTest::mouseClick(&control, Qt::LeftButton, {}, scene);
@@ -85,19 +85,22 @@ TEST_F(PanelEndToEnd, PressesAndFaderMovesReachTheServer) {
 
     // A fader dragged upwards: its values go out through the panel refresher, and the
     // simulator's echo moves the level bar that follows it.
+    // The steps are further apart than the drag's notify throttle, on the driven clock.
     const QPoint fader = CentreOf(control, "Fader 1");
+    platform::DriveTick(platform::TickMs());
     QTest::mousePress(&control, Qt::LeftButton, {}, fader);
     for (int step = 1; step <= 8; ++step) {
-        QTest::qWait(60);
+        platform::AdvanceTick(60);
+        QCoreApplication::processEvents();
         QTest::mouseMove(&control, fader - QPoint(0, step * 20));
     }
     QTest::mouseRelease(&control, Qt::LeftButton, {}, fader - QPoint(0, 160));
     ASSERT_TRUE(SimLogsAll({"\"number\":129", "\"label\":\"Fader 1\""}));
 
-    // A page button opens its page.
-    QTest::qWait(600);
+    // A page button opens its page once the press hold-off after the fader has passed.
+    platform::AdvanceTick(600);
     QTest::mouseClick(&control, Qt::LeftButton, {}, CentreOf(control, "Go Pad"));
-    ASSERT_TRUE(Eventually([&] { return control.CurrentPageId() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return control.CurrentPageId() == 3; }));
 }
 
 TEST_F(PanelEndToEnd, PopupOpensInsideItsFrame) {
@@ -106,7 +109,7 @@ TEST_F(PanelEndToEnd, PopupOpensInsideItsFrame) {
     CPlexaCtrl& control = dlg->PanelCtrl();
     QTest::mouseClick(&control, Qt::LeftButton, {}, CentreOf(control, "Info"));
     std::optional<panel::WidgetItem> frameItem;
-    ASSERT_TRUE(Eventually([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         for (const panel::WidgetItem& item : control.Items()) {
             if (item.name == "[PageId:7]Info frame") {
                 frameItem = item;

@@ -8,10 +8,11 @@
 #include "app/PanelEvents.h"
 #include "controls/CPngSliderCtrl.h"
 #include "net/ControlValueRecord.h"
-#include "net/RecordingChannel.h"
-#include "net/Tick.h"
 #include "panel/CPlexaCtrl.h"
 #include "panel/PageFrames.h"
+#include "platform/Tick.h"
+#include "support/PanelItems.h"
+#include "support/RecordingChannel.h"
 
 namespace velmora {
 namespace {
@@ -33,19 +34,6 @@ public:
     void OnWindowMenu() override { ++windowMenus; }
 };
 
-panel::WidgetItem Item(int id, int kind, const std::string& name, float left, float top,
-                       float right, float bottom) {
-    panel::WidgetItem item;
-    item.itemId = id;
-    item.itemKind = kind;
-    item.name = name;
-    item.left = left;
-    item.top = top;
-    item.right = right;
-    item.bottom = bottom;
-    return item;
-}
-
 // The 129 commands sent, decoded.
 std::vector<net::ControlValueRecord> SentRecords(const test::RecordingChannel& channel) {
     std::vector<net::ControlValueRecord> records;
@@ -62,24 +50,25 @@ std::vector<net::ControlValueRecord> SentRecords(const test::RecordingChannel& c
 class PanelEventsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DriveTick(1000000);
+        platform::DriveTick(1000000);
         // Page 1: a button that opens page 3 and closes page 2, a radio group, a fader, a pad.
         panel::PanelPage home;
         home.pageId = 1;
         home.isStartPage = 1;
-        panel::WidgetItem go = Item(10, 1, "Go", 0.0f, 0.0f, 0.2f, 0.2f);
+        panel::WidgetItem go = test::MakeItem(10, 1, 0.0f, 0.0f, 0.2f, 0.2f, "Go");
         go.label = "Go button";
         go.extraText1 = "[PageOpen:3][PageClose:2]";
         home.items.push_back(go);
         for (int i = 0; i < 3; ++i) {
-            panel::WidgetItem radio = Item(20 + i, 1, "Scene " + std::to_string(i), 0.3f + 0.1f * i,
-                                           0.0f, 0.38f + 0.1f * i, 0.2f);
+            panel::WidgetItem radio =
+                test::MakeItem(20 + i, 1, 0.3f + 0.1f * i, 0.0f, 0.38f + 0.1f * i, 0.2f,
+                               "Scene " + std::to_string(i));
             radio.flagB = 4;
             home.items.push_back(radio);
         }
-        home.items.push_back(Item(30, 0, "Fader", 0.0f, 0.4f, 0.1f, 0.9f));
-        home.items.push_back(Item(40, 14, "Pad", 0.5f, 0.5f, 0.7f, 0.9f));
-        panel::WidgetItem popupButton = Item(50, 1, "Open popup", 0.8f, 0.0f, 1.0f, 0.2f);
+        home.items.push_back(test::MakeItem(30, 0, 0.0f, 0.4f, 0.1f, 0.9f, "Fader"));
+        home.items.push_back(test::MakeItem(40, 14, 0.5f, 0.5f, 0.7f, 0.9f, "Pad"));
+        panel::WidgetItem popupButton = test::MakeItem(50, 1, 0.8f, 0.0f, 1.0f, 0.2f, "Open popup");
         popupButton.extraText1 = "[PageOpen:7]";
         home.items.push_back(popupButton);
         home.labels.push_back(panel::MakeFrameLabel({"[PageId:7]", 0.5f, 1.0f, 0.5f, 1.0f}));
@@ -87,16 +76,16 @@ protected:
         panel::PanelPage second;
         second.pageId = 2;
         second.reserved = panel::kClosablePage;
-        second.items.push_back(Item(60, 1, "On page 2", 0.0f, 0.0f, 0.1f, 0.1f));
+        second.items.push_back(test::MakeItem(60, 1, 0.0f, 0.0f, 0.1f, 0.1f, "On page 2"));
 
         panel::PanelPage third;
         third.pageId = 3;
-        third.items.push_back(Item(70, 1, "On page 3", 0.0f, 0.0f, 0.1f, 0.1f));
+        third.items.push_back(test::MakeItem(70, 1, 0.0f, 0.0f, 0.1f, 0.1f, "On page 3"));
 
         panel::PanelPage popup;
         popup.pageId = 7;
         popup.reserved = panel::kPopupPage;
-        popup.items.push_back(Item(80, 1, "In popup", 0.0f, 0.0f, 1.0f, 1.0f));
+        popup.items.push_back(test::MakeItem(80, 1, 0.0f, 0.0f, 1.0f, 1.0f, "In popup"));
 
         model.pages = {home, second, third, popup};
         control = std::make_unique<CPlexaCtrl>(nullptr, &owner, QRect(0, 0, 1000, 500));
@@ -105,7 +94,7 @@ protected:
         events = std::make_unique<PanelEvents>(host, *control, model);
     }
 
-    void TearDown() override { ReleaseTick(); }
+    void TearDown() override { platform::ReleaseTick(); }
 
     CPngSliderCtrl* Widget(int id) { return control->WidgetOf(id); }
 
@@ -195,12 +184,12 @@ TEST_F(PanelEventsTest, ReleasingARadioButtonZeroesTheOthers) {
     }
     EXPECT_EQ(host.zeroedStates, (std::vector<std::string>{"Scene 0", "Scene 2"}));
     // A group member's release waits for no timer.
-    EXPECT_EQ(host.timers.count(PanelEvents::kReleasedValueTimer), 0u);
+    EXPECT_EQ(host.timers.count(timers::kReleasedValue), 0u);
 }
 
 TEST_F(PanelEventsTest, ReleasedButtonSendsItsValueOnTimerSeven) {
     Event(kPanelRelease, 10);
-    EXPECT_EQ(host.timers.at(PanelEvents::kReleasedValueTimer), 100);
+    EXPECT_EQ(host.timers.at(timers::kReleasedValue), 100);
     EXPECT_EQ(events->PendingPressId(), 10);
     events->OnReleasedValueTimer();
     const auto records = SentRecords(host.channel);

@@ -6,14 +6,14 @@
 #include <QTest>
 
 #include "app/CQuilloDlg.h"
-#include "app/PathMap.h"
-#include "controls/TimerTable.h"
 #include "net/ByteStream.h"
 #include "net/CommandText.h"
-#include "net/RecordingChannel.h"
 #include "panel/CPlexaCtrl.h"
 #include "panel/PanelWriter.h"
+#include "platform/PathMap.h"
+#include "support/RecordingChannel.h"
 #include "support/TempDir.h"
+#include "winmsg/TimerTable.h"
 
 namespace velmora {
 namespace {

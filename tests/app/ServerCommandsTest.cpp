@@ -8,13 +8,13 @@
 #include <map>
 #include <utility>
 
-#include "app/PathMap.h"
 #include "app/ServerCommands.h"
 #include "net/CommandText.h"
-#include "net/RecordingChannel.h"
 #include "panel/PanelView.h"
 #include "panel/PanelWriter.h"
+#include "platform/PathMap.h"
 #include "schedule/ScheduleModel.h"
+#include "support/RecordingChannel.h"
 #include "support/TempDir.h"
 
 namespace velmora {

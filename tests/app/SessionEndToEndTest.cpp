@@ -8,7 +8,7 @@
 namespace velmora {
 namespace {
 
-using test::Eventually;
+using test::WaitUntil;
 using SessionEndToEnd = test::SimSession;
 
 TEST_F(SessionEndToEnd, HandshakeBringsTheListAndThePanel) {
@@ -25,7 +25,7 @@ TEST_F(SessionEndToEnd, PushesFromTheServerLand) {
     CompleteHandshake();
 
     sim->WriteStdin("states \"Fader 1\"=10 Other=3 \"Fader 1\"=75\n");
-    ASSERT_TRUE(Eventually([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         for (const panel::ItemState& s : dlg->Commands().ItemStates()) {
             if (s.name == "Fader 1" && s.x == 75.0f) {
                 return true;
@@ -41,19 +41,19 @@ TEST_F(SessionEndToEnd, PushesFromTheServerLand) {
 
     sim->WriteStdin(std::string("file ") + VELMORA_EXAMPLES_DIR + "/logo.png\n");
     const auto stored = drives / "C" / "Orvantis" / "Panel Image" / "logo.png";
-    ASSERT_TRUE(Eventually([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         return std::filesystem::exists(stored) &&
                std::filesystem::file_size(stored) ==
                    std::filesystem::file_size(std::string(VELMORA_EXAMPLES_DIR) + "/logo.png");
     }));
 
-    // A panel file named by the server replaces the panel after its two-second wait.
+    // A panel file named by the server replaces the panel after its wait (cut short here).
     panel::PanelModel small;
     small.pages.resize(2);
     std::filesystem::create_directories(drives / "E");
     test::WriteFileBytes(drives / "E" / "show.pnl", panel::WritePanel(small));
     sim->WriteStdin("send 127 \"[Filie:E:\\\\show.pnl]\"\n");
-    ASSERT_TRUE(Eventually([&] { return PageCount() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return PageCount() == 2; }));
     EXPECT_EQ(dlg->Settings().m_LoadedFile, "E:\\show.pnl");
 }
 
@@ -61,17 +61,17 @@ TEST_F(SessionEndToEnd, WatchdogClosesASilentDataPortAndFallsBack) {
     CompleteHandshake();
     net::CNetConnection& connection = dlg->Connection();
 
-    DriveTick(TickMs());
+    platform::DriveTick(platform::TickMs());
     sim->WriteStdin("mute on\n");
-    AdvanceTick(6001);
+    platform::AdvanceTick(6001);
     dlg->Timers().Fire(11);
     EXPECT_NE(connection.State(), net::LinkState::Connected);
 
     // The server is gone: the data port does not come up again, and 15 s after the switch the
     // panel goes back to the discovery port.
     sim->Stop();
-    ASSERT_TRUE(Eventually([&] { return connection.State() != net::LinkState::Connected; }));
-    AdvanceTick(9000);
+    ASSERT_TRUE(WaitUntil([&] { return connection.State() != net::LinkState::Connected; }));
+    platform::AdvanceTick(9000);
     dlg->Timers().Fire(11);
     EXPECT_EQ(connection.Port(), sim->discoveryPort);
 }

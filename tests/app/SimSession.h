@@ -11,17 +11,25 @@
 #include <memory>
 
 #include "app/CQuilloDlg.h"
-#include "app/PathMap.h"
-#include "controls/TimerTable.h"
 #include "net/CNetConnection.h"
-#include "net/Tick.h"
+#include "platform/PathMap.h"
+#include "platform/Tick.h"
 #include "support/SimProcess.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
+#include "winmsg/TimerTable.h"
 
 namespace velmora::test {
 
-inline bool Eventually(const std::function<bool()>& condition, int timeoutMs = 15000) {
-    return QTest::qWaitFor(condition, timeoutMs);
+// The window of an end-to-end test: the connection's pauses and the wait after a panel file
+// are cut short, so that a test waits for what happens instead of for the program's seconds.
+inline DialogConfig TestDialogConfig(int discoveryPort) {
+    DialogConfig config{"C:\\Orvantis\\Panel.vlx", discoveryPort};
+    net::NetTimings timings;
+    timings.connectPassDelayMs = 20;
+    config.netTimings = timings;
+    config.panelFileDelayMs = 50;
+    return config;
 }
 
 class SimSession : public ::testing::Test {
@@ -42,8 +50,7 @@ protected:
             "--port", "0", "--panel", std::string(VELMORA_EXAMPLES_DIR) + "/demo-panel.json",
             "--share-folder", "D:\\Rec", "--packet-gap", "5"});
         ASSERT_TRUE(sim->ReadPorts());
-        dlg = std::make_unique<CQuilloDlg>(
-            DialogConfig{"C:\\Orvantis\\Panel.vlx", sim->discoveryPort});
+        dlg = std::make_unique<CQuilloDlg>(TestDialogConfig(sim->discoveryPort));
     }
 
     void TearDown() override {
@@ -51,7 +58,7 @@ protected:
         if (sim) {
             sim->Stop();
         }
-        ReleaseTick();
+        platform::ReleaseTick();
     }
 
     bool SimLogs(const std::string& fragment, int timeoutMs = 15000) {
@@ -84,17 +91,17 @@ protected:
     // Announces the station and waits until the demo panel has arrived from the data port.
     void CompleteHandshake() {
         net::CNetConnection& connection = dlg->Connection();
-        ASSERT_TRUE(Eventually([&] {
+        ASSERT_TRUE(WaitUntil([&] {
             return connection.State() == net::LinkState::Connected &&
                    connection.Port() == sim->discoveryPort;
         }));
         dlg->Timers().Fire(11);
         ASSERT_TRUE(SimLogs("PlexaIp:"));
-        ASSERT_TRUE(Eventually([&] {
+        ASSERT_TRUE(WaitUntil([&] {
             return connection.State() == net::LinkState::Connected &&
                    connection.Port() == sim->dataPort;
         }));
-        ASSERT_TRUE(Eventually([&] { return PageCount() == 4; }));
+        ASSERT_TRUE(WaitUntil([&] { return PageCount() == 4; }));
     }
 
     TempDir drives;

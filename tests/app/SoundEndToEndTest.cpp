@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -20,13 +19,7 @@
 namespace velmora {
 namespace {
 
-using test::Eventually;
-using Clock = std::chrono::steady_clock;
-
-long long MsSince(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
+using test::WaitUntil;
 // Sends this process's stderr into a file while it lives, so that a test can read what the
 // program logged.
 class StderrCapture {
@@ -111,7 +104,7 @@ protected:
         for (int i = 0; i < 3; ++i) {
             dlg->Timers().Fire(3);
         }
-        ASSERT_TRUE(Eventually([&] { return dlg->SoundWorker().State() == 1; }));
+        ASSERT_TRUE(WaitUntil([&] { return dlg->SoundWorker().State() == 1; }));
     }
 
     static std::unique_ptr<test::PulseAudioDaemon> daemon_;
@@ -129,9 +122,9 @@ TEST_F(SoundEndToEnd, ServerSoundReachesTheSpeakers) {
     test::SinkRecorder recorder(*daemon_, drives.path() / "sink.raw");
     ASSERT_TRUE(recorder.Start());
     sim->WriteStdin("sound \"D:\\\\Sounds\\\\go.wav\"\n");
-    ASSERT_TRUE(Eventually([&] { return !dlg->Commands().SoundPath().empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg->Commands().SoundPath().empty(); }));
     // Played synchronously by the worker, then the request is emptied.
-    ASSERT_TRUE(Eventually([&] { return dlg->Commands().SoundPath().empty(); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return dlg->Commands().SoundPath().empty(); }, 20000));
     const std::string recorded = recorder.Stop();
     EXPECT_GT(test::CountLoudS16(recorded, 2000), 4000u) << recorded.size() << " bytes recorded";
 }
@@ -154,7 +147,7 @@ TEST_F(SoundEndToEnd, BadSoundsAreLoggedAndOpenNoWindow) {
         StderrCapture log(drives.path() / "stderr.txt");
         for (std::size_t i = 0; i < 9; ++i) {
             sim->WriteStdin(SoundCommand(bad[i % bad.size()]));
-            ASSERT_TRUE(Eventually([&] { return log.Lines("velmora-panel: sound").size() > i; }))
+            ASSERT_TRUE(WaitUntil([&] { return log.Lines("velmora-panel: sound").size() > i; }))
                 << "request " << i + 1 << " was not logged";
         }
         const auto lines = log.Lines("velmora-panel: sound");
@@ -174,8 +167,8 @@ TEST_F(SoundEndToEnd, BadSoundsAreLoggedAndOpenNoWindow) {
     test::SinkRecorder recorder(*daemon_, drives.path() / "sink.raw");
     ASSERT_TRUE(recorder.Start());
     sim->WriteStdin(SoundCommand("go.wav"));
-    ASSERT_TRUE(Eventually([&] { return !dlg->Commands().SoundPath().empty(); }));
-    ASSERT_TRUE(Eventually([&] { return dlg->Commands().SoundPath().empty(); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg->Commands().SoundPath().empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return dlg->Commands().SoundPath().empty(); }, 20000));
     EXPECT_GT(test::CountLoudS16(recorder.Stop(), 2000), 4000u);
 }
 
@@ -198,22 +191,25 @@ TEST_F(SoundEndToEnd, MalformedWavsNeitherSilenceTheNextSoundNorHoldTheEnd) {
     for (const char* name : {"odd.wav", "cut.wav"}) {
         SCOPED_TRACE(name);
         sim->WriteStdin(SoundCommand(name));
-        ASSERT_TRUE(Eventually([&] { return !dlg->Commands().SoundPath().empty(); }));
-        ASSERT_TRUE(Eventually([&] { return dlg->Commands().SoundPath().empty(); }, 20000));
+        ASSERT_TRUE(WaitUntil([&] { return !dlg->Commands().SoundPath().empty(); }));
+        ASSERT_TRUE(WaitUntil([&] { return dlg->Commands().SoundPath().empty(); }, 20000));
     }
     test::SinkRecorder recorder(*daemon_, drives.path() / "sink.raw");
     ASSERT_TRUE(recorder.Start());
     sim->WriteStdin(SoundCommand("go.wav"));
-    ASSERT_TRUE(Eventually([&] { return !dlg->Commands().SoundPath().empty(); }));
-    ASSERT_TRUE(Eventually([&] { return dlg->Commands().SoundPath().empty(); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg->Commands().SoundPath().empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return dlg->Commands().SoundPath().empty(); }, 20000));
     EXPECT_GT(test::CountLoudS16(recorder.Stop(), 2000), 4000u) << "the good sound was not heard";
 
+    // The window's end does not wait for the sound: it comes while the long sound has played
+    // less than half of itself, counted in the samples the speakers received.
+    test::SinkRecorder longRecorder(*daemon_, drives.path() / "long.raw");
+    ASSERT_TRUE(longRecorder.Start());
     sim->WriteStdin(SoundCommand("long.wav"));
-    ASSERT_TRUE(Eventually([&] { return !dlg->Commands().SoundPath().empty(); }));
-    // A hang check, not a speed goal: the window's end does not wait for the sound.
-    const auto start = Clock::now();
+    ASSERT_TRUE(WaitUntil([&] { return !dlg->Commands().SoundPath().empty(); }));
     dlg.reset();
-    EXPECT_LT(MsSince(start), 3000);
+    const std::size_t playedSamples = test::CountLoudS16(longRecorder.Stop(), 2000);
+    EXPECT_LT(playedSamples, 8000u * 10) << "the window's end waited for the sound";
 }
 
 }  // namespace

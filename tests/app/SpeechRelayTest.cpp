@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/SpeechRelay.h"
-#include "net/RecordingChannel.h"
-#include "net/Tick.h"
+#include "platform/Tick.h"
+#include "support/RecordingChannel.h"
 #include "support/TempDir.h"
 
 namespace velmora {
@@ -10,14 +10,14 @@ namespace {
 
 class SpeechRelayTest : public ::testing::Test {
 protected:
-    void SetUp() override { DriveTick(1000000); }
-    void TearDown() override { ReleaseTick(); }
+    void SetUp() override { platform::DriveTick(1000000); }
+    void TearDown() override { platform::ReleaseTick(); }
 
     // Writes the recogniser's file, lets 600 ms pass and polls once.
     std::optional<std::string> Say(SpeechRelay& relay, const std::string& text, bool filter,
                                    std::uint64_t afterMs = 600) {
         test::WriteFileBytes(file, text);
-        AdvanceTick(afterMs);
+        platform::AdvanceTick(afterMs);
         return relay.Poll(channel, filter, "stage");
     }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/PathMap.h"
 #include "app/StartupOptions.h"
+#include "platform/PathMap.h"
 
 namespace velmora {
 namespace {

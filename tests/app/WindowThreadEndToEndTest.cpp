@@ -7,13 +7,13 @@
 #include <QTimer>
 
 #include "app/SimSession.h"
-#include "controls/PostedMessage.h"
 #include "panel/CPlexaCtrl.h"
+#include "winmsg/PostedMessage.h"
 
 namespace velmora {
 namespace {
 
-using test::Eventually;
+using test::WaitUntil;
 using WindowThread = test::SimSession;
 
 const panel::WidgetItem* ItemNamed(const std::vector<panel::WidgetItem>& items,
@@ -37,9 +37,9 @@ TEST_F(WindowThread, ServerCommandsGoOnWhileTheWindowMenuIsOpen) {
     CompleteHandshake();
     dlg->show();
     CPlexaCtrl& control = dlg->PanelCtrl();
-    ASSERT_TRUE(Eventually([&] { return control.CurrentPageId() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return control.CurrentPageId() == 1; }));
     sim->WriteStdin("states \"Fader 1\"=10\n");
-    ASSERT_TRUE(Eventually([&] { return FaderValue(control) == 10.0; }));
+    ASSERT_TRUE(WaitUntil([&] { return FaderValue(control) == 10.0; }));
 
     bool menuOpened = false;
     bool answeredInMenu = false;
@@ -55,18 +55,18 @@ TEST_F(WindowThread, ServerCommandsGoOnWhileTheWindowMenuIsOpen) {
         sim->WriteStdin("identify\npanel Demo\n");
         answeredInMenu = SimLogsAll({"\"number\":127", "\"text\":\"[Demo]\""});
         // The description brings the fader back at its start value; a state then moves it.
-        appliedInMenu = Eventually([&] { return FaderValue(control) == 50.0; }, 10000);
+        appliedInMenu = WaitUntil([&] { return FaderValue(control) == 50.0; }, 10000);
         sim->WriteStdin("states \"Fader 1\"=42\n");
-        appliedInMenu = appliedInMenu && Eventually([&] { return FaderValue(control) == 42.0; });
+        appliedInMenu = appliedInMenu && WaitUntil([&] { return FaderValue(control) == 42.0; });
 
         // The watchdog finds the data port silent, closes it, and on a later tick goes back to
         // the discovery port: that joins the connection's threads from this thread.
-        DriveTick(TickMs() + 60000);
+        platform::DriveTick(platform::TickMs() + 60000);
         dlg->Timers().Fire(11);
-        AdvanceTick(60000);
+        platform::AdvanceTick(60000);
         dlg->Timers().Fire(11);
-        ReleaseTick();
-        reconnectedInMenu = Eventually([&] {
+        platform::ReleaseTick();
+        reconnectedInMenu = WaitUntil([&] {
             return dlg->Connection().Port() == sim->discoveryPort &&
                    dlg->Connection().State() == net::LinkState::Connected;
         });
@@ -75,7 +75,7 @@ TEST_F(WindowThread, ServerCommandsGoOnWhileTheWindowMenuIsOpen) {
     // A right press on empty panel space opens the window menu.
     PostMessageTo(dlg.get(), WM_PANELEVENT, kPanelRightPress, -1);
     ASSERT_TRUE(
-        Eventually([&] { return menuOpened && QApplication::activePopupWidget() == nullptr; }));
+        WaitUntil([&] { return menuOpened && QApplication::activePopupWidget() == nullptr; }));
     EXPECT_TRUE(answeredInMenu) << "the identity request is answered while the menu is open";
     EXPECT_TRUE(appliedInMenu) << "the description and the states are applied meanwhile";
     EXPECT_TRUE(reconnectedInMenu) << "the watchdog's reconnect does not hang";
@@ -85,14 +85,14 @@ TEST_F(WindowThread, APressThatLoadsAPageReportsOnlyThePressedItem) {
     CompleteHandshake();
     dlg->show();
     CPlexaCtrl& control = dlg->PanelCtrl();
-    ASSERT_TRUE(Eventually([&] { return control.CurrentPageId() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return control.CurrentPageId() == 1; }));
     const std::vector<panel::WidgetItem> items = control.Items();
     const panel::WidgetItem* go = ItemNamed(items, "Go Pad");
     ASSERT_NE(go, nullptr);
     const QPoint centre(static_cast<int>((go->left + go->right) / 2 * control.width()),
                         static_cast<int>((go->top + go->bottom) / 2 * control.height()));
     QTest::mouseClick(&control, Qt::LeftButton, {}, centre);
-    ASSERT_TRUE(Eventually([&] { return control.CurrentPageId() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return control.CurrentPageId() == 3; }));
 
     // Every value record of the next second names the pressed item: the press, the page
     // change, and the release timer's record.

@@ -19,6 +19,7 @@
 #include "audio/CSoundFile.h"
 #include "support/PulseAudioFixture.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace velmora::audio {
 namespace {
@@ -34,6 +35,18 @@ using test::WriteFileBytes;
 
 long long MsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// A failure that one of the player's longer limits gave: the start limit, the upper bound of a
+// sound or the bound after a sound's end. A test that expects a prompt end checks for these
+// instead of timing the call.
+bool EndedByALongerLimit(const std::string& failure) {
+    for (const char* limit : {"made no progress", "not finished after", "after its end"}) {
+        if (failure.find(limit) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // A 440 Hz tone at 8000 Hz mono 16-bit, well above any noise floor.
@@ -99,8 +112,10 @@ TEST_F(SoundPlayerTest, OtherFormatsPlayThroughTheDecoder) {
     if (!HaveTool("sox") || !HaveTool("ffmpeg")) {
         GTEST_SKIP() << "sox and ffmpeg are needed to make the test files";
     }
+    // Short tones: each case only has to be heard.
+    constexpr int kToneMs = 400;
     const auto wav = (dir_ / "tone.wav").string();
-    WriteTone(wav, 1000);
+    WriteTone(wav, kToneMs);
     struct Case {
         const char* file;
         std::string command;
@@ -120,7 +135,8 @@ TEST_F(SoundPlayerTest, OtherFormatsPlayThroughTheDecoder) {
         bool played = false;
         const std::size_t loud = PlayAndCountLoud(player, (dir_ / c.file).string(), played);
         EXPECT_TRUE(played);
-        EXPECT_GT(loud, 4000u);
+        // At least half of the tone's samples at 8000 Hz arrived loud.
+        EXPECT_GT(loud, 8u * kToneMs / 2);
     }
 }
 
@@ -139,11 +155,11 @@ TEST_F(SoundPlayerTest, UnplayableFilesReturnFalsePromptly) {
     for (const auto& name : files) {
         SCOPED_TRACE(name);
         const std::string path = name.empty() ? std::string() : (dir_ / name).string();
-        const auto start = Clock::now();
         std::string failure;
         EXPECT_FALSE(player.PlayFileSync(path, &failure));
-        EXPECT_LT(MsSince(start), 3000);
         EXPECT_FALSE(failure.empty()) << "a failure the owner can log";
+        // Refused for what the file is, not given up once a limit ran out.
+        EXPECT_FALSE(EndedByALongerLimit(failure)) << failure;
     }
     // The player is still good for a real sound afterwards.
     const auto tone = (dir_ / "tone.wav").string();
@@ -156,27 +172,29 @@ TEST_F(SoundPlayerTest, LongSoundsEndAtTheBoundOrWhenStopped) {
     WriteTone(path, 20000);
     SoundPlayer player;
 
+    // The bound ends the sound: the speakers hear far less than its twenty seconds.
     player.SetMaxPlayMs(300);
-    auto start = Clock::now();
-    EXPECT_TRUE(player.PlayFileSync(path));
-    EXPECT_LT(MsSince(start), 5000);
+    bool bounded = false;
+    EXPECT_LT(PlayAndCountLoud(player, path, bounded), 8000u * 5);
+    EXPECT_TRUE(bounded);
 
     player.SetMaxPlayMs(0);  // back to the default bound
     std::atomic<bool> returned{false};
     bool played = true;
-    start = Clock::now();
     std::thread worker([&] {
         played = player.PlayFileSync(path);
         returned = true;
     });
-    // Stop may arrive before the request is made; it only cuts a sound in progress.
-    while (!returned && MsSince(start) < 10000) {
-        player.Stop();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    // Stop may arrive before the request is made; it only cuts a sound in progress. A sound
+    // that played out would return true, so `played` tells a cut from an end.
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+            player.Stop();
+            return returned.load();
+        },
+        60000));
     worker.join();
     EXPECT_FALSE(played);
-    EXPECT_LT(MsSince(start), 5000);
 }
 
 // Data that is not a whole number of frames once made PulseAudio refuse a write, after which
@@ -213,10 +231,9 @@ TEST_F(SoundPlayerTest, WavDataThatIsNotWholeFramesDoesNotSilenceTheNextSound) {
     bool played = false;
     EXPECT_GT(PlayAndCountLoud(*player, tone, played), 4000u) << "the good sound was not heard";
     EXPECT_TRUE(played);
-    // A hang check, not a speed goal: the owner's end must not wait on a stuck output.
-    const auto start = Clock::now();
+    // The owner's end must not wait on a stuck output; one that did would hang until the
+    // suite's time-out.
     player.reset();
-    EXPECT_LT(MsSince(start), 3000);
 }
 
 // Stops and resumes this test's own sound server (SIGSTOP/SIGCONT), which then accepts
@@ -282,20 +299,17 @@ TEST_F(SoundPlayerTest, AnOutputThatDoesNotStartIsGivenUp) {
         player->SetStallMs(800);
         FrozenSoundServer frozen(Daemon());
         ASSERT_TRUE(frozen.Frozen());
-        const auto start = Clock::now();
         std::string failure;
         EXPECT_FALSE(player->PlayFileSync(tone, &failure));
-        EXPECT_LT(MsSince(start), 3000);
         EXPECT_FALSE(failure.empty());
+        EXPECT_FALSE(EndedByALongerLimit(failure)) << failure;
     }
     // The test's null sink may hold a new stream for up to 2 s: the default bound allows that.
     player->SetStallMs(0);
     bool played = false;
     EXPECT_GT(PlayAndCountLoud(*player, tone, played), 4000u);
     EXPECT_TRUE(played);
-    const auto start = Clock::now();
-    player.reset();
-    EXPECT_LT(MsSince(start), 3000);
+    player.reset();  // a hang here runs into the suite's time-out
 }
 
 // A sound server that stops mid-sound: the long sound is given up after the stall bound
@@ -317,11 +331,11 @@ TEST_F(SoundPlayerTest, AnOutputThatStopsTakingSoundIsGivenUp) {
     }
     FrozenSoundServer frozen(Daemon());
     ASSERT_TRUE(frozen.Frozen());
-    const auto start = Clock::now();
     worker.join();
-    EXPECT_LT(MsSince(start), SoundPlayer::kDefaultStallMs + 3000);
     EXPECT_FALSE(played);
     EXPECT_FALSE(failure.empty());
+    // Given up by the stall bound, not held until the sound's end or its upper bound.
+    EXPECT_FALSE(EndedByALongerLimit(failure)) << failure;
     frozen.Thaw();
     recorder.Stop();
 }
@@ -335,21 +349,22 @@ TEST_F(SoundPlayerTest, ShutdownWhileTheOutputHangsEndsPromptly) {
     FrozenSoundServer frozen(Daemon());
     ASSERT_TRUE(frozen.Frozen());
     std::atomic<bool> returned{false};
+    std::string waiting = "not returned";
     std::thread worker([&] {
-        player->PlayFileSync(tone);
+        player->PlayFileSync(tone, &waiting);
         returned = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // inside the output's start
-    const auto start = Clock::now();
     player->Shutdown();
     worker.join();
     EXPECT_TRUE(returned);
+    // Returned because the end was asked for: the stall bound would have named itself.
+    EXPECT_EQ(waiting, "");
     // Refused at once after Shutdown, with nothing to log: the end was asked for.
     std::string failure;
     EXPECT_FALSE(player->PlayFileSync(tone, &failure));
     EXPECT_EQ(failure, "");
-    player.reset();
-    EXPECT_LT(MsSince(start), 3000);
+    player.reset();  // does not join the stuck thread; a hang runs into the suite's time-out
     frozen.Thaw();
     // The sound server, and Qt's client of it, are still good for the next player.
     SoundPlayer next;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "SliderTestSupport.h"
-#include "controls/PostedMessage.h"
 #include "controls/WidgetContainer.h"
+#include "winmsg/PostedMessage.h"
 
 namespace velmora {
 namespace {

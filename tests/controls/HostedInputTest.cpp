@@ -31,7 +31,7 @@ protected:
 
 TEST_F(HostedFader, DragRaisesTheFractionByTheDistanceOverTheTrack) {
     EXPECT_TRUE(Press(w, 140, 20));
-    AdvanceTick(50);
+    platform::AdvanceTick(50);
     Drag(w, 190, 20);
     EXPECT_DOUBLE_EQ(w.Fraction(), 0.75);
     EXPECT_DOUBLE_EQ(w.Value(), 75);
@@ -43,11 +43,11 @@ TEST_F(HostedFader, DragRaisesTheFractionByTheDistanceOverTheTrack) {
 
 TEST_F(HostedFader, QuickDragDeliversItsLastValueBeforeTheRelease) {
     Press(w, 140, 20);
-    AdvanceTick(10);
+    platform::AdvanceTick(10);
     Drag(w, 150, 20);  // first move: notified
-    AdvanceTick(10);
+    platform::AdvanceTick(10);
     Drag(w, 160, 20);  // 10 ms later: held back
-    AdvanceTick(10);
+    platform::AdvanceTick(10);
     Drag(w, 170, 20);  // still within 40 ms
     Release(w, 170, 20);
     EXPECT_EQ(log.WithoutHover(), (std::vector<int>{0x201, 1, 1, 0x202}));
@@ -55,10 +55,10 @@ TEST_F(HostedFader, QuickDragDeliversItsLastValueBeforeTheRelease) {
 
     // Moves more than 40 ms apart are each notified; nothing is left for the release.
     log.codes.clear();
-    AdvanceTick(600);
+    platform::AdvanceTick(600);
     Press(w, 140, 20);
     for (int x : {150, 160}) {
-        AdvanceTick(41);
+        platform::AdvanceTick(41);
         Drag(w, x, 20);
     }
     Release(w, 160, 20);
@@ -68,11 +68,11 @@ TEST_F(HostedFader, QuickDragDeliversItsLastValueBeforeTheRelease) {
 TEST_F(HostedFader, SecondPressWithinHalfASecondIsIgnoredEntirely) {
     Press(w, 140, 20);
     Release(w, 140, 20);
-    AdvanceTick(300);
+    platform::AdvanceTick(300);
     Press(w, 140, 20);
     Release(w, 140, 20);
     EXPECT_EQ(log.codes, (std::vector<int>{0x201, 0x202}));
-    AdvanceTick(200);
+    platform::AdvanceTick(200);
     Press(w, 140, 20);
     EXPECT_EQ(log.Count(0x201), 2);
 }
@@ -115,7 +115,7 @@ TEST_F(HostedFader, DisabledOrHiddenWidgetsDoNotReact) {
     Release(w, 190, 20);
     w.enabled = true;
     w.visible = false;
-    AdvanceTick(600);
+    platform::AdvanceTick(600);
     Press(w, 140, 20);
     Hosted(w, MouseMessage::kWheel, 100, 20, false, 120);
     EXPECT_TRUE(log.codes.empty());
@@ -147,7 +147,7 @@ TEST(HostedStepZones, PressesInTheZonesStepOrRequest) {
     };
     for (const StepCase& c : cases) {
         SCOPED_TRACE(c.name);
-        DriveTick(5'000'000);
+        platform::DriveTick(5'000'000);
         CPngSliderCtrl w;
         NotifyLog log;
         log.Attach(w);
@@ -161,7 +161,7 @@ TEST(HostedStepZones, PressesInTheZonesStepOrRequest) {
         EXPECT_EQ(log.codes, c.codes);
         EXPECT_NEAR(w.Fraction(), c.fraction, 1e-9);
     }
-    ReleaseTick();
+    platform::ReleaseTick();
 }
 
 class HostedKinds : public test::DrivenTime {};
@@ -177,7 +177,7 @@ TEST_F(HostedKinds, ToggleActsAtReleaseWithoutAPressNotice) {
         // SetValue only stores the ends of a toggle; the middle comes from the track.
         w.SetFraction(start / 100.0);
         w.ValueFromFraction();
-        AdvanceTick(600);
+        platform::AdvanceTick(600);
         Press(w, 100, 20);
         Release(w, 100, 20);
         EXPECT_DOUBLE_EQ(w.Value(), start == 30.0 ? 100.0 : 0.0);
@@ -210,7 +210,7 @@ TEST_F(HostedKinds, TimeDisplayFieldsAreEditedByDragging) {
     Release(w, 240, 25);
 
     log.codes.clear();
-    AdvanceTick(600);
+    platform::AdvanceTick(600);
     Press(w, 75, 25);  // minutes
     EXPECT_EQ(w.clock->selectedField, 1);
     EXPECT_EQ(log.codes, (std::vector<int>{0x201}));
@@ -268,7 +268,7 @@ TEST_F(HostedKinds, PictureStripAcceptsAnEnlargedAreaAndSelectsOnTap) {
     Press(w, -50, 30);  // a third of the width more on the left
     EXPECT_EQ(log.Count(0x201), 1);
     Release(w, -50, 30);
-    AdvanceTick(600);
+    platform::AdvanceTick(600);
     Press(w, 70, 30);  // second picture (cells as wide as the strip is high)
     Release(w, 72, 31);
     EXPECT_EQ(w.pictureList->selected, 1);
@@ -282,7 +282,7 @@ TEST_F(HostedKinds, RotatedWidgetTakesPointsInItsOwnFrame) {
     w.SetWidgetRect(100, 100, 300, 140);  // turned upright about (200, 120)
     Press(w, 280, 120);                   // where the unturned widget was, now outside it
     EXPECT_EQ(log.Count(0x201), 0);
-    AdvanceTick(600);
+    platform::AdvanceTick(600);
     Press(w, 200, 200);  // 80 px below the centre: inside the turned widget
     EXPECT_EQ(log.Count(0x201), 1);
     const PointF p = w.ToWidgetFrame(200, 200);

@@ -63,9 +63,9 @@ TEST_F(Renderer, PushButtonShowsThePressedColourWhilePressed) {
     EXPECT_EQ(Render(w, 100, 40).pixel(50, 20), 0xFFF0E0D0u);
     test::Release(w, 50, 20);
     w.flashTime = 300;
-    AdvanceTick(200);
+    platform::AdvanceTick(200);
     EXPECT_EQ(Render(w, 100, 40).pixel(50, 20), 0xFFF0E0D0u) << "within the flash time";
-    AdvanceTick(200);
+    platform::AdvanceTick(200);
     EXPECT_EQ(Render(w, 100, 40).pixel(50, 20), 0xFF102030u);
 }
 

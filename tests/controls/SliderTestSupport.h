@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "controls/CPngSliderCtrl.h"
-#include "net/Tick.h"
+#include "platform/Tick.h"
 
 namespace velmora::test {
 
@@ -47,8 +47,8 @@ inline void ExpectBox(const BoxF& actual, const BoxF& expected) {
 // Time is driven: every test starts at a fixed tick far from zero.
 class DrivenTime : public ::testing::Test {
 protected:
-    void SetUp() override { DriveTick(1'000'000); }
-    void TearDown() override { ReleaseTick(); }
+    void SetUp() override { platform::DriveTick(1'000'000); }
+    void TearDown() override { platform::ReleaseTick(); }
 };
 
 inline bool Hosted(CPngSliderCtrl& w, MouseMessage message, int x, int y, bool leftDown,

@@ -153,10 +153,10 @@ TEST_F(ValueModel, ServerValuesWaitHalfASecondAfterTheLastDrag) {
     w.SetValue(50);
     test::Press(w, 140, 20);
     test::Drag(w, 150, 20);
-    AdvanceTick(200);
+    platform::AdvanceTick(200);
     w.SetValue(10);
     EXPECT_NE(w.Value(), 10) << "a value 200 ms after the last move is dropped";
-    AdvanceTick(400);
+    platform::AdvanceTick(400);
     w.SetValue(10);
     EXPECT_DOUBLE_EQ(w.Value(), 10) << "a value 600 ms after it is applied";
 }

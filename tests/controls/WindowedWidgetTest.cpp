@@ -8,7 +8,7 @@
 
 #include "SliderTestSupport.h"
 #include "controls/CPngSliderWnd.h"
-#include "controls/TimerTable.h"
+#include "winmsg/TimerTable.h"
 
 namespace velmora {
 namespace {

@@ -38,8 +38,8 @@ void Interpret(const panel::PanelModel& model) {
         }
         for (const panel::WidgetItem& item : page.items) {
             panel::ItemPixelRect(item, 1920, 1080);
-            const auto kind = panel::WidgetKindFor(item.itemKind);
-            ParsePictureSet(item.pictureSet, kind ? kind->widgetKind : 15);
+            const auto kind = panel::WidgetKindFor(panel::KindOf(item));
+            ParsePictureSet(item.pictureSet, kind ? KindCode(kind->widgetKind) : 15);
         }
     }
 }

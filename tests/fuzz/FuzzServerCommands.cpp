@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/PathMap.h"
 #include "app/ServerCommands.h"
 #include "net/CommandChannel.h"
 #include "panel/PanelView.h"
+#include "platform/PathMap.h"
 
 namespace {
 

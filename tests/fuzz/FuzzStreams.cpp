@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "app/PanelSettings.h"
-#include "app/PathMap.h"
 #include "app/TransferAssembly.h"
 #include "net/ByteStream.h"
 #include "net/ControlValueRecord.h"
@@ -18,6 +17,7 @@
 #include "net/TagText.h"
 #include "panel/ItemStateList.h"
 #include "panel/ItemStateStream.h"
+#include "platform/PathMap.h"
 #include "schedule/ScheduleModel.h"
 
 namespace {

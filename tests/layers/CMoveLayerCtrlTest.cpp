@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <vector>
 
-#include "controls/PostedMessage.h"
 #include "layers/CMoveLayerCtrl.h"
+#include "winmsg/PostedMessage.h"
 
 namespace {
 

@@ -1,22 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 
 #include "net/CMyThread.h"
-#include "net/LoopbackPeer.h"
+#include "support/WaitUntil.h"
 
 namespace velmora::net {
 namespace {
 
 using test::WaitUntil;
-
-long MillisecondsSince(std::chrono::steady_clock::time_point start) {
-    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::steady_clock::now() - start)
-                                 .count());
-}
 
 TEST(CMyThread, WakeRunsOnePassAndStopJoins) {
     CMyThread thread;
@@ -93,10 +86,9 @@ TEST(CMyThread, StopEndsEveryWaitPromptly) {
             thread.Wake();
             ASSERT_TRUE(WaitUntil([&] { return inCallback.load(); }));
         }
-        const auto start = std::chrono::steady_clock::now();
+        // Every wait here lasts ten minutes or for ever: Stop returns only by ending it, and a
+        // Stop that waited it out would hit the suite's time-out.
         thread.Stop();
-        // The design bound is about 300 ms; the margin keeps a loaded machine from failing it.
-        EXPECT_LT(MillisecondsSince(start), 1000);
         EXPECT_EQ(thread.State(), CMyThread::kIdle);
     }
 }

@@ -11,8 +11,8 @@
 
 #include "net/CNetConnection.h"
 #include "net/CommandText.h"
-#include "net/LoopbackPeer.h"
-#include "net/Tick.h"
+#include "platform/Tick.h"
+#include "support/LoopbackPeer.h"
 
 namespace velmora::net {
 namespace {
@@ -23,12 +23,6 @@ using test::LoopbackServer;
 using test::WaitUntil;
 
 constexpr const char* kLoopback = "127.0.0.1";
-
-long MillisecondsSince(std::chrono::steady_clock::time_point start) {
-    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::steady_clock::now() - start)
-                                 .count());
-}
 
 // A connection with short waits that reports to an event log.
 struct Station {
@@ -243,12 +237,21 @@ TEST(CNetConnection, SendsAreQueuedInOrderAndAStuckSendClosesTheConnection) {
     EXPECT_EQ(server.Read(expected.size()), expected);
 
     // The server stops reading: a message far larger than the socket buffers is taken at once,
-    // and the connection gives up on it.
+    // and the connection gives up on it. The send's limit counts on the driven clock, so while
+    // the clock stands the message can neither go out nor be given up: Transmit returning then
+    // shows that the caller never waits for the network.
     const std::string huge = ComposeBinaryCommand(148, "", std::string(64 << 20, 'x'));
-    const auto start = std::chrono::steady_clock::now();
+    platform::DriveTick(platform::TickMs());
     EXPECT_TRUE(station.connection->Transmit(huge));
-    EXPECT_LT(MillisecondsSince(start), 1000) << "the caller never waits for the network";
-    ASSERT_TRUE(station.log.WaitFor(true, NET_DISCONNECTED));
+    EXPECT_EQ(station.log.Count(true, NET_DISCONNECTED), 0) << "the send gave up before its limit";
+    EXPECT_EQ(station.connection->State(), LinkState::Connected);
+    // Now the clock moves on, a slice per look, however late the send thread took the message.
+    const bool gaveUp = WaitUntil([&] {
+        platform::AdvanceTick(50);
+        return station.log.Count(true, NET_DISCONNECTED) > 0;
+    });
+    platform::ReleaseTick();
+    ASSERT_TRUE(gaveUp);
     EXPECT_TRUE(server.WaitForEnd()) << "the server sees the connection end";
 }
 
@@ -324,7 +327,10 @@ TEST(CNetConnection, StopEndsAConnectThatNeverAnswers) {
         station.Open(server.port());
         ASSERT_TRUE(
             WaitUntil([&] { return station.connection->State() == LinkState::Connecting; }));
-        const auto start = std::chrono::steady_clock::now();
+        // The connect's own limit counts on the driven clock, which stands still here: the stop
+        // below returns only by ending the connect, and one that waited for the connect would
+        // hit the suite's time-out.
+        platform::DriveTick(platform::TickMs());
         if (byDestruction) {
             station.connection.reset();
         } else {
@@ -332,8 +338,7 @@ TEST(CNetConnection, StopEndsAConnectThatNeverAnswers) {
             EXPECT_EQ(station.connection->LoopThread().State(), CMyThread::kIdle);
             EXPECT_EQ(station.connection->State(), LinkState::Closed);
         }
-        // The design bound is about 300 ms; the margin keeps a loaded machine from failing it.
-        EXPECT_LT(MillisecondsSince(start), 1000);
+        platform::ReleaseTick();
         EXPECT_EQ(station.log.Count(false, NET_CONNECTED), 0) << "the connect never completed";
     }
     for (const int fd : fillers) {
@@ -381,8 +386,8 @@ TEST(CNetConnection, ConcurrentLargeMessagesArriveWhole) {
 // so no wait depends on real time.
 class DrivenClock : public ::testing::Test {
 protected:
-    void SetUp() override { DriveTick(1'000'000); }
-    void TearDown() override { ReleaseTick(); }
+    void SetUp() override { platform::DriveTick(1'000'000); }
+    void TearDown() override { platform::ReleaseTick(); }
 };
 
 class KeepAlive : public DrivenClock,
@@ -406,24 +411,24 @@ TEST_P(KeepAlive, OneKeepAliveEachTimeThePeriodHasPassed) {
 
     LetSenderRun(*station.connection);
     EXPECT_EQ(server.Available(), "");
-    AdvanceTick(2000);  // due only when more than the period has passed
+    platform::AdvanceTick(2000);  // due only when more than the period has passed
     LetSenderRun(*station.connection);
     EXPECT_EQ(server.Available(), "");
 
-    AdvanceTick(1);
+    platform::AdvanceTick(1);
     EXPECT_EQ(server.Read(std::string(expected).size()), expected);
-    EXPECT_EQ(station.connection->LastSendTime(), TickMs());
+    EXPECT_EQ(station.connection->LastSendTime(), platform::TickMs());
     LetSenderRun(*station.connection);
     EXPECT_EQ(server.Available(), "") << "one keep-alive per period";
 
     // Any send renews the time, so a busy connection sends no keep-alive.
-    AdvanceTick(1500);
+    platform::AdvanceTick(1500);
     ASSERT_TRUE(station.connection->Transmit("x"));
-    AdvanceTick(1500);
+    platform::AdvanceTick(1500);
     LetSenderRun(*station.connection);
     EXPECT_EQ(server.Available(), "x");
 
-    AdvanceTick(501);
+    platform::AdvanceTick(501);
     EXPECT_EQ(server.Read(std::string(expected).size()), expected);
 }
 
@@ -441,7 +446,7 @@ TEST_F(KeepAliveOff, NoKeepAliveWhenThePeriodIsZero) {
     ASSERT_TRUE(server.ok());
     Station station;
     ConnectTo(station, server, 0);
-    AdvanceTick(60000);
+    platform::AdvanceTick(60000);
     // A round trip shows the loop thread alive; the sender never ran.
     ASSERT_TRUE(server.Send(ComposeCommand(131, "ping")));
     ASSERT_TRUE(station.log.WaitFor(false, NET_RECEIVED));

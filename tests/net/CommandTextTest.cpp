@@ -2,7 +2,7 @@
 
 #include "net/CommandNumbers.h"
 #include "net/CommandText.h"
-#include "net/RecordingChannel.h"
+#include "support/RecordingChannel.h"
 
 namespace velmora::net {
 namespace {

@@ -12,10 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "controls/PostedMessage.h"
-#include "net/Tick.h"
 #include "panel/CPlexaCtrl.h"
 #include "panel/DragText.h"
+#include "platform/Tick.h"
+#include "support/PanelItems.h"
+#include "winmsg/PostedMessage.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ using namespace velmora;
 using panel::ItemState;
 using panel::PanelPage;
 using panel::WidgetItem;
+using test::MakeItem;
+using test::MakePage;
 
 // Stands in for the main dialog: keeps every panel event posted to it.
 class OwnerRecorder : public QObject {
@@ -56,34 +59,13 @@ protected:
     }
 };
 
-WidgetItem MakeItem(int id, int kind, float left, float top, float right, float bottom,
-                    std::string name = {}) {
-    WidgetItem item;
-    item.itemId = id;
-    item.itemKind = kind;
-    item.left = left;
-    item.top = top;
-    item.right = right;
-    item.bottom = bottom;
-    item.name = name.empty() ? "item" + std::to_string(id) : std::move(name);
-    return item;
-}
-
-PanelPage MakePage(int pageId, std::vector<WidgetItem> items) {
-    PanelPage page;
-    page.pageId = pageId;
-    page.backColor = 0x001E1E1E;
-    page.items = std::move(items);
-    return page;
-}
-
 class PlexaCtrlTest : public ::testing::Test {
 protected:
     static constexpr int kWidth = 400;
     static constexpr int kHeight = 300;
 
     void SetUp() override {
-        DriveTick(1'000'000);
+        platform::DriveTick(1'000'000);
         dialog.resize(kWidth, kHeight);
         ctrl = std::make_unique<CPlexaCtrl>(&dialog, &owner, QRect(0, 0, kWidth, kHeight));
         ctrl->SetLeftButtonProbe([this] { return leftButtonDown; });
@@ -92,7 +74,7 @@ protected:
     }
     void TearDown() override {
         ctrl.reset();
-        ReleaseTick();
+        platform::ReleaseTick();
     }
 
     // Delivers what the widgets posted to the control and what it posted on to the owner.
@@ -324,10 +306,10 @@ TEST_F(PlexaCtrlTest, AStateSoonAfterATouchDoesNotMoveTheWidget) {
     state.name = "fader";
     state.x = 20.0f;
 
-    AdvanceTick(200);
+    platform::AdvanceTick(200);
     ctrl->ApplyItemStates({state});
     { EXPECT_DOUBLE_EQ(Widget(1)->Value(), before); }
-    AdvanceTick(400);
+    platform::AdvanceTick(400);
     ctrl->ApplyItemStates({state});
     EXPECT_DOUBLE_EQ(Widget(1)->Value(), 20.0);
 }

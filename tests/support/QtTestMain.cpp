@@ -5,9 +5,16 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "support/WaitUntil.h"
+
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    // Waits in these tests let the window's posted events, timers and deferred deletes run.
+    velmora::test::SetWaitIdle([] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

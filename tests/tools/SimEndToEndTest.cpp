@@ -5,9 +5,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <deque>
+
 #include "net/ByteStream.h"
 #include "net/CommandText.h"
 #include "net/ControlValueRecord.h"
+#include "net/MessageAssembler.h"
 #include "net/ReceivedMessage.h"
 #include "net/TagText.h"
 #include "panel/ItemStateStream.h"
@@ -55,31 +58,43 @@ std::string PayloadOf(const std::string& message) {
     return std::string(net::FindSizedPayload(message).bytes);
 }
 
-// Takes packets as the panel does (one per receive, tags from the head) until the transfer is
-// complete; the bytes, or nothing when it never completes.
+// Takes packets as the panel does until the transfer is complete: the receiver's assembler cuts
+// them out of the byte stream (one receive may hold part of a packet or several), and the tags
+// come from each packet's head. The bytes, or nothing when the transfer never completes.
 std::optional<std::string> ReceiveTransfer(TestClient& client, int command, int* packets,
                                            std::string* fileName = nullptr) {
+    net::MessageAssembler assembler;
+    std::deque<std::string> messages;
+    const auto keep = [&](std::string_view message, std::uint64_t) {
+        messages.emplace_back(message);
+    };
     std::string bytes;
     std::int64_t total = 0;
     for (int n = 1; n <= 100; ++n) {
-        const std::optional<std::string> block = client.ReceiveBlock();
-        if (!block) {
-            return std::nullopt;
+        while (messages.empty()) {
+            const std::optional<std::string> block = client.ReceiveBlock();
+            if (!block || !assembler.Feed(*block, 0, keep)) {
+                return std::nullopt;
+            }
         }
-        EXPECT_LE(block->size(), net::kMaxBlock);
-        const std::string_view head = net::MessageHead(*block);
+        const std::string message = std::move(messages.front());
+        messages.pop_front();
+        EXPECT_LE(message.size(), net::kMaxBlock);
+        const std::string_view head = net::MessageHead(message);
         EXPECT_EQ(net::ReceivedCommandNumber(head), command);
         const int packs = net::GetTagInt(head, "[packs:", "]");
         const int pack = net::GetTagInt(head, "[pack:", "]");
-        EXPECT_EQ(pack, n) << "every receive is exactly one packet";
+        EXPECT_EQ(pack, n) << "the packets arrive whole and in order";
         if (fileName != nullptr) {
             *fileName = net::GetTagText(head, "[fn:", "]");
         }
-        const net::SizedPayload payload = net::FindSizedPayload(*block);
+        const net::SizedPayload payload = net::FindSizedPayload(message);
         EXPECT_EQ(payload.bytes.size(), static_cast<std::size_t>(payload.announced));
         total += payload.announced;
         bytes += payload.bytes;
         if (pack == packs && static_cast<std::int64_t>(bytes.size()) == total) {
+            EXPECT_TRUE(messages.empty()) << "nothing follows the last packet";
+            EXPECT_EQ(assembler.Pending(), 0u) << "nothing follows the last packet";
             *packets = n;
             return bytes;
         }
@@ -109,9 +124,9 @@ TEST(SimEndToEnd, HandshakeAndAPanelInSeveralPackets) {
     TempDir dir;
     WriteFileBytes(dir / "big.json", BigPanelJson());
     const std::string big = (dir / "big.json").string();
-    // A wide gap, so that a slow test machine still reads one packet per receive.
+    // No gap between the packets: the receiver cuts them out of the stream however they arrive.
     SimProcess sim({"--port", "0", "--heartbeat", "0", "--panel", big, "--panel", kDemo,
-                    "--share-folder", "D:\\Rec", "--packet-gap", "250"});
+                    "--share-folder", "D:\\Rec", "--packet-gap", "0"});
     ASSERT_TRUE(sim.ReadPorts());
 
     TestClient discovery;
@@ -126,7 +141,7 @@ TEST(SimEndToEnd, HandshakeAndAPanelInSeveralPackets) {
     TestClient data;
     ASSERT_TRUE(data.Connect(sim.dataPort));
     data.Send(PanelCommand(128, "Get panels name"));
-    const std::optional<std::string> list = data.ReceiveBlock();
+    const std::optional<std::string> list = data.NextMessage();
     ASSERT_TRUE(list);
     EXPECT_EQ(*list, "Cmd:128:[|Big 01|][|Demo 02|] *E-EB");
 

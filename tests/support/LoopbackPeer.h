@@ -18,20 +18,9 @@
 
 #include "net/CNetConnection.h"
 #include "net/NetEvents.h"
+#include "support/WaitUntil.h"
 
 namespace velmora::test {
-
-// Waits for a condition that another thread makes true; false after `timeoutMs`.
-inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // The server side of a loopback conversation: a listening socket and the one peer it accepted.
 class LoopbackServer {

@@ -33,8 +33,8 @@ private:
     void SetTimerHere(int id, int periodMs);
     void KillTimerHere(int id);
 
-    Handler handler_;
-    std::map<int, std::unique_ptr<QTimer>> timers_;
+    Handler m_Handler;
+    std::map<int, std::unique_ptr<QTimer>> m_Timers;
 };
 
 }  // namespace velmora

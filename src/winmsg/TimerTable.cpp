@@ -1,4 +1,4 @@
-#include "controls/TimerTable.h"
+#include "winmsg/TimerTable.h"
 
 #include <QThread>
 #include <QTimer>
@@ -11,7 +11,7 @@ constexpr int kMinimumPeriodMs = 10;
 }
 
 TimerTable::TimerTable(QObject* owner, Handler handler)
-    : QObject(owner), handler_(std::move(handler)) {}
+    : QObject(owner), m_Handler(std::move(handler)) {}
 
 TimerTable::~TimerTable() = default;
 
@@ -34,22 +34,22 @@ void TimerTable::KillTimer(int id) {
 }
 
 bool TimerTable::IsRunning(int id) const {
-    auto it = timers_.find(id);
-    return it != timers_.end() && it->second->isActive();
+    auto it = m_Timers.find(id);
+    return it != m_Timers.end() && it->second->isActive();
 }
 
 int TimerTable::Period(int id) const {
-    return IsRunning(id) ? timers_.at(id)->interval() : -1;
+    return IsRunning(id) ? m_Timers.at(id)->interval() : -1;
 }
 
 void TimerTable::Fire(int id) {
-    if (handler_) {
-        handler_(id);
+    if (m_Handler) {
+        m_Handler(id);
     }
 }
 
 void TimerTable::SetTimerHere(int id, int periodMs) {
-    auto& timer = timers_[id];
+    auto& timer = m_Timers[id];
     if (!timer) {
         timer = std::make_unique<QTimer>();
         timer->setTimerType(Qt::PreciseTimer);
@@ -59,7 +59,7 @@ void TimerTable::SetTimerHere(int id, int periodMs) {
 }
 
 void TimerTable::KillTimerHere(int id) {
-    if (auto it = timers_.find(id); it != timers_.end()) {
+    if (auto it = m_Timers.find(id); it != m_Timers.end()) {
         it->second->stop();
     }
 }

@@ -1,4 +1,4 @@
-#include "controls/PostedMessage.h"
+#include "winmsg/PostedMessage.h"
 
 #include <QCoreApplication>
 

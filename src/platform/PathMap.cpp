@@ -1,4 +1,4 @@
-#include "app/PathMap.h"
+#include "platform/PathMap.h"
 
 #include <cctype>
 #include <cstdlib>

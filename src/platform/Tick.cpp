@@ -1,9 +1,9 @@
-#include "net/Tick.h"
+#include "platform/Tick.h"
 
 #include <atomic>
 #include <chrono>
 
-namespace velmora {
+namespace velmora::platform {
 namespace {
 
 std::atomic<bool> g_driven{false};
@@ -36,4 +36,4 @@ void ReleaseTick() {
     g_driven.store(false, std::memory_order_release);
 }
 
-}  // namespace velmora
+}  // namespace velmora::platform

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace velmora {
+namespace velmora::platform {
 
 // Milliseconds of a steady clock: the one source of time for every rule that counts
 // milliseconds (touch hold-offs, watchdogs, throttles), so tests can drive it.
@@ -13,4 +13,4 @@ void DriveTick(std::uint64_t ms);
 void AdvanceTick(std::uint64_t ms);
 void ReleaseTick();
 
-}  // namespace velmora
+}  // namespace velmora::platform

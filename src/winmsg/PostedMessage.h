@@ -14,16 +14,16 @@ public:
     static const QEvent::Type kType;
 
     PostedMessage(std::uint32_t id, std::intptr_t wParam, std::intptr_t lParam)
-        : QEvent(kType), id_(id), wParam_(wParam), lParam_(lParam) {}
+        : QEvent(kType), m_Id(id), m_WParam(wParam), m_LParam(lParam) {}
 
-    std::uint32_t id() const { return id_; }
-    std::intptr_t wParam() const { return wParam_; }
-    std::intptr_t lParam() const { return lParam_; }
+    std::uint32_t id() const { return m_Id; }
+    std::intptr_t wParam() const { return m_WParam; }
+    std::intptr_t lParam() const { return m_LParam; }
 
 private:
-    std::uint32_t id_;
-    std::intptr_t wParam_;
-    std::intptr_t lParam_;
+    std::uint32_t m_Id;
+    std::intptr_t m_WParam;
+    std::intptr_t m_LParam;
 };
 
 // Queues the message for `target` on the target's thread; safe from any thread. The target
