@@ -8,6 +8,8 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QThread>
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 
@@ -152,7 +154,10 @@ void CQuilloDlg::ApplyWindowRect() {
     m_Settings.m_WindowRect = ResolveStartRect(m_Settings.m_WindowRect, desktop);
     const WindowRect& r = m_Settings.m_WindowRect;
     // The saved rectangle is the outer one, as "Save Window size" stores it.
-    PlaceFrame(*this, {r.left, r.top, std::max(r.Width(), 1), std::max(r.Height(), 1)});
+    const auto size = [](std::int64_t length) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(length, 1, INT32_MAX));
+    };
+    PlaceFrame(*this, {r.left, r.top, size(r.Width()), size(r.Height())});
 }
 
 bool CQuilloDlg::LoadSettings(const std::string& path) {

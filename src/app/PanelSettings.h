@@ -1,20 +1,14 @@
 #pragma once
 
+#include "platform/Geometry.h"
+
 #include <cstdint>
 #include <string>
 
 namespace velmora {
 
-struct WindowRect {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t right = 0;
-    std::int32_t bottom = 0;
-
-    std::int32_t Width() const { return right - left; }
-    std::int32_t Height() const { return bottom - top; }
-    friend bool operator==(const WindowRect&, const WindowRect&) = default;
-};
+// A window's outer rectangle in desktop pixels.
+using WindowRect = platform::Rect;
 
 inline constexpr std::int32_t kUnsetCoordinate = 0x7FFFFFFF;
 

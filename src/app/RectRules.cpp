@@ -75,8 +75,8 @@ bool HasReachablePiece(const Span& r, const std::vector<ScreenArea>& screens) {
 
 WindowRect DefaultSizeRect(const WindowRect& desktop) {
     return WindowRect{kDefaultSizeOffset, kDefaultSizeOffset,
-                      desktop.Width() / 4 + kDefaultSizeOffset,
-                      desktop.Height() / 4 + kDefaultSizeOffset};
+                      ToInt32(desktop.Width() / 4 + kDefaultSizeOffset),
+                      ToInt32(desktop.Height() / 4 + kDefaultSizeOffset)};
 }
 
 WindowPlacement HalfPositionPlacement(const WindowRect& rect) {

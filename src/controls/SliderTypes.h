@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Geometry.h"
+
 #include <cstdint>
 
 namespace velmora {
@@ -68,23 +70,8 @@ struct HostedMessage {
     int wheelDelta = 0;     // multiples of 120, positive away from the user
 };
 
-// A rectangle as the window system gives it: right and bottom lie just outside.
-struct IntRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-    bool ContainsStrictly(double x, double y) const {
-        return x > left && x < right && y > top && y < bottom;
-    }
-    bool ContainsWithEdges(double x, double y) const {
-        return x >= left && x <= right && y >= top && y <= bottom;
-    }
-    friend bool operator==(const IntRect&, const IntRect&) = default;
-};
+// A widget rectangle in pixels of its window.
+using IntRect = platform::Rect;
 
 // x, y, width, height.
 struct BoxF {
@@ -101,10 +88,6 @@ struct BoxF {
     friend bool operator==(const BoxF&, const BoxF&) = default;
 };
 
-struct PointF {
-    double x = 0.0;
-    double y = 0.0;
-    friend bool operator==(const PointF&, const PointF&) = default;
-};
+using PointF = platform::PointF;
 
 }  // namespace velmora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Geometry.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -37,21 +39,9 @@ struct LayerBounds {
     friend bool operator==(const LayerBounds&, const LayerBounds&) = default;
 };
 
-// Pixels of the editor; right and bottom lie just outside.
-struct LayerRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-    friend bool operator==(const LayerRect&, const LayerRect&) = default;
-};
-
-struct LayerPoint {
-    double x = 0.0;
-    double y = 0.0;
-};
+// Pixels of the editor.
+using LayerRect = platform::Rect;
+using LayerPoint = platform::PointF;
 
 // One layer. The handles are the corners (even indices) and edge midpoints (odd indices) of the
 // layer in pixels, clockwise from the top-left corner.

@@ -225,18 +225,17 @@ void CPlexaCtrl::ApplyItem(const panel::WidgetItem& item, bool notify) {
 }
 
 void CPlexaCtrl::PlaceWidget(const panel::WidgetItem& item, CPngSliderCtrl& widget) {
-    const int width = m_Width;
-    const int height = m_Height;
+    // The layer's rectangle when the item has one (the editor may have moved it), else the
+    // item's own; both are pixels of this control.
     panel::ItemPixels r;
     const int layer = m_Layers.FindLayer(item.itemId);
     if (layer >= 0) {
         m_Layers.SetLayerBounds(layer, BoundsOf(item));
-        const LayerRect& s = m_Layers.Layers()[layer].screenRect;
-        r = panel::ItemPixels{s.left, s.top, s.right, s.bottom};
+        r = m_Layers.Layers()[layer].screenRect;
     } else {
-        r = panel::ItemPixelRect(item, width, height);
+        r = panel::ItemPixelRect(item, m_Width, m_Height);
     }
-    r.right = panel::CutRightEdge(r.right, width);
+    r.right = panel::CutRightEdge(r.right, m_Width);
     widget.SetWidgetRect(r.left, r.top, r.right, r.bottom);
 }
 

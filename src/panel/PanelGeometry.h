@@ -1,17 +1,13 @@
 #pragma once
 
+#include "platform/Geometry.h"
+
 #include "panel/WidgetItem.h"
 
 namespace velmora::panel {
 
-// An item rectangle in pixels of the panel; right and bottom lie just outside.
-struct ItemPixels {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    friend bool operator==(const ItemPixels&, const ItemPixels&) = default;
-};
+// An item rectangle in pixels of the panel.
+using ItemPixels = platform::Rect;
 
 // A fraction of `size` in pixels, truncated toward zero. A fraction the panel cannot hold (not
 // finite, or millions of panels away) is kept within a million pixels instead of overflowing.

@@ -35,6 +35,16 @@ TEST(WindowRectRules, OriginalWindowSizeAndTheHalfPositionMove) {
     }
 }
 
+// Rectangles from a settings file or the server can hold any int32 corners: sizes never wrap.
+TEST(WindowRectRules, ExtremeRectanglesKeepTheirSize) {
+    const WindowRect huge{kMin, kMin, kMax, kMax};
+    EXPECT_EQ(huge.Width(), std::int64_t{kMax} - kMin);
+    EXPECT_EQ(huge.Height(), std::int64_t{kMax} - kMin);
+    const WindowRect rect = DefaultSizeRect(huge);
+    EXPECT_EQ(rect.right, (std::int64_t{kMax} - kMin) / 4 + 20);
+    EXPECT_GT(rect.Width(), 0);
+}
+
 TEST(WindowRectRules, LeavingFullScreenFallsBackToTheDefaultRectangleWhenOffTheDesktop) {
     const WindowRect fallback{20, 20, 500, 290};
     struct Case {
