@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "LoopbackServer.h"
+#include "Percentile.h"
 #include "app/PanelSettings.h"
 #include "net/CommandNumbers.h"
 #include "net/CommandText.h"
@@ -168,16 +169,6 @@ std::vector<std::string> PanelPackets() {
     page.items.push_back(button);
     model.pages.push_back(page);
     return velmora::sim::PanelPackets(velmora::panel::WritePanel(model), 0);
-}
-
-double Percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    const std::size_t index = std::min(
-        values.size() - 1, static_cast<std::size_t>(fraction * static_cast<double>(values.size())));
-    return values[index];
 }
 
 void PrintSummary(const char* what, const std::vector<double>& values) {

@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "LoopbackServer.h"
+#include "Percentile.h"
 #include "app/CQuilloDlg.h"
 #include "app/PanelSettings.h"
 #include "net/CommandNumbers.h"
@@ -321,16 +322,6 @@ private:
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
-
-double Percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    const std::size_t index = std::min(
-        values.size() - 1, static_cast<std::size_t>(fraction * static_cast<double>(values.size())));
-    return values[index];
-}
 
 RunResult RunOnce(const Options& options, const Workload& workload) {
     RunResult result;

@@ -14,6 +14,7 @@
 #include "schedule/ScheduleModel.h"
 #include "sim/PanelJson.h"
 #include "sim/ServerMessages.h"
+#include "support/BigPanelJson.h"
 #include "support/FaultProxy.h"
 
 namespace velmora {
@@ -22,23 +23,6 @@ namespace {
 using test::FaultPlan;
 using test::FaultProxy;
 using test::WaitUntil;
-
-// A panel whose description needs three 160 packets: three pages of items with long captions.
-std::string BigPanelJson() {
-    std::string json = R"({"name": "Big", "pages": [)";
-    for (int page = 0; page < 3; ++page) {
-        json += std::string(page ? "," : "") + R"({"pageId": )" + std::to_string(page + 1) +
-                R"(, "items": [)";
-        for (int i = 0; i < 65; ++i) {
-            json += std::string(i ? "," : "") + R"({"name": "Item )" + std::to_string(page) + "-" +
-                    std::to_string(i) + R"(", "itemKind": )" + std::to_string(i % 19) +
-                    R"(, "caption": ")" + std::string(200, static_cast<char>('a' + i % 26)) +
-                    R"(", "top": 0.1, "bottom": 0.2, "left": 0.3, "right": 0.4})";
-        }
-        json += "]}";
-    }
-    return json + "]}";
-}
 
 // Bytes that no two offsets of a packet share in the same way, so a misplaced piece shows.
 std::string FileBytes(std::size_t size) {
@@ -53,7 +37,7 @@ std::string FileBytes(std::size_t size) {
 class RelayedSession : public test::SimSession {
 protected:
     void SetUp() override {
-        test::WriteFileBytes(files / "big.json", BigPanelJson());
+        test::WriteFileBytes(files / "big.json", test::BigPanelJson(65));
         std::string error;
         const auto big = sim::LoadPanelJson(QString::fromStdString(bigPanel()), error);
         ASSERT_TRUE(big) << error;

@@ -17,6 +17,7 @@
 #include "panel/PanelWriter.h"
 #include "schedule/ScheduleModel.h"
 #include "sim/PanelJson.h"
+#include "support/BigPanelJson.h"
 #include "support/SimProcess.h"
 #include "support/TempDir.h"
 
@@ -25,23 +26,6 @@ namespace {
 
 const std::string kDemo = VELMORA_EXAMPLES_DIR "/demo-panel.json";
 const std::string kLogo = VELMORA_EXAMPLES_DIR "/logo.png";
-
-// A panel whose description needs several packets: three pages of items with long captions.
-std::string BigPanelJson() {
-    std::string json = R"({"name": "Big", "pages": [)";
-    for (int page = 0; page < 3; ++page) {
-        json += std::string(page ? "," : "") + R"({"pageId": )" + std::to_string(page + 1) +
-                R"(, "items": [)";
-        for (int i = 0; i < 60; ++i) {
-            json += std::string(i ? "," : "") + R"({"name": "Item )" + std::to_string(page) + "-" +
-                    std::to_string(i) + R"(", "itemKind": )" + std::to_string(i % 19) +
-                    R"(, "caption": ")" + std::string(200, static_cast<char>('a' + i % 26)) +
-                    R"(", "top": 0.1, "bottom": 0.2, "left": 0.3, "right": 0.4})";
-        }
-        json += "]}";
-    }
-    return json + "]}";
-}
 
 std::string ExpectedDescription(const std::string& file) {
     std::string error;
@@ -122,7 +106,7 @@ std::string Control(TestClient& control, const std::string& line) {
 
 TEST(SimEndToEnd, HandshakeAndAPanelInSeveralPackets) {
     TempDir dir;
-    WriteFileBytes(dir / "big.json", BigPanelJson());
+    WriteFileBytes(dir / "big.json", test::BigPanelJson(60));
     const std::string big = (dir / "big.json").string();
     // No gap between the packets: the receiver cuts them out of the stream however they arrive.
     SimProcess sim({"--port", "0", "--heartbeat", "0", "--panel", big, "--panel", kDemo,
