@@ -1,13 +1,6 @@
 #include "app/ServerCommands.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -22,6 +15,7 @@
 #include "net/TagText.h"
 #include "panel/PanelReader.h"
 #include "panel/PanelView.h"
+#include "platform/FileAccess.h"
 #include "platform/PathMap.h"
 
 namespace velmora {
@@ -36,94 +30,6 @@ std::string ReRootImage(const std::string& path) {
         return path;
     }
     return std::string(paths::kPanelImageDir) + "\\" + path.substr(path.find_last_of('\\') + 1);
-}
-
-// Reads a panel file the server named into `out`. Only a regular file of at most the transfer
-// cap is read: a device such as /dev/zero would never end, and a FIFO would block the
-// connection's thread in open for good. So the kind is checked before opening (opening some
-// devices does something), the open never waits, and the kind and size are checked again on
-// what was opened. A refused file is as one that cannot be opened; why goes to stderr.
-bool ReadPanelFileBytes(const std::string& nativePath, net::ByteStream& out) {
-    constexpr std::size_t kMax = TransferAssembly::kMaxBytes;
-    const auto refuse = [&nativePath](const std::string& why) {
-        std::cerr << "velmora-panel: panel file " << nativePath << " " << why << "\n";
-        return false;
-    };
-    const auto check = [&](const struct stat& st) {
-        if (!S_ISREG(st.st_mode)) {
-            return refuse("is not a regular file");
-        }
-        if (static_cast<std::uint64_t>(st.st_size) > kMax) {
-            return refuse("is larger than " + std::to_string(kMax) + " bytes");
-        }
-        return true;
-    };
-    struct stat st {};
-    if (::stat(nativePath.c_str(), &st) != 0 || !check(st)) {
-        return false;
-    }
-    const int fd = ::open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = ::fstat(fd, &st) == 0 && check(st);
-    // The file may still grow while it is read: never take more than the cap.
-    std::vector<char> chunk(std::size_t{1} << 16);
-    while (ok) {
-        const ::ssize_t n = ::read(fd, chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        if (out.size() + static_cast<std::size_t>(n) > kMax) {
-            ok = refuse("is larger than " + std::to_string(kMax) + " bytes");
-            break;
-        }
-        out.Append(chunk.data(), static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return ok;
-}
-
-// Writes `bytes` to a new file in the folder of `target` and renames it over `target` once every
-// byte is written, so that nobody (the panel's own image cache included) ever sees half a file.
-// On any failure the old file stays as it was and the new one is removed.
-bool ReplaceFileWhole(const std::string& target, std::string_view bytes) {
-    static std::atomic<unsigned> sequence{0};
-    const std::filesystem::path folder = std::filesystem::path(target).parent_path();
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-        temp = (folder / (".velmora-transfer-" + std::to_string(::getpid()) + "-" +
-                          std::to_string(sequence++) + ".part"))
-                   .string();
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            return false;
-        }
-    }
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ::ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        done += ok ? static_cast<std::size_t>(n) : 0;
-    }
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-    }
-    return ok;
 }
 
 }  // namespace
@@ -331,7 +237,7 @@ void ServerCommands::OnFilePacket(std::string_view head, std::string_view block)
         return;  // as a file that cannot be created: nothing written, the bytes stay
     }
     const std::string target = PathMap::ToNative(std::string(paths::kPanelImageDir) + "\\" + name);
-    if (!ReplaceFileWhole(target, m_File.Bytes())) {
+    if (!platform::ReplaceFileWhole(target, m_File.Bytes())) {
         return;
     }
     m_File.Clear();
@@ -382,10 +288,15 @@ void ServerCommands::LoadPanelFile(const std::string& file) {
     // Read and parsed here: a large file, or one on a slow share, must not hold up the window
     // thread, which only swaps the parsed panel in.
     std::optional<panel::PanelModel> loaded;
-    net::ByteStream bytes;
-    if (ReadPanelFileBytes(PathMap::ToNative(file), bytes)) {
-        loaded.emplace();
-        panel::ReadPanel(bytes, *loaded);
+    loaded.emplace();
+    const std::string nativePath = PathMap::ToNative(file);
+    std::string refused;
+    if (!panel::ReadPanelFile(nativePath, *loaded, &refused)) {
+        loaded.reset();
+        if (!refused.empty()) {
+            std::cerr << "velmora-panel: panel file " << nativePath << " " << refused << "\n";
+        }
+    } else {
         for (panel::PanelPage& page : loaded->pages) {
             for (panel::WidgetItem& item : page.items) {
                 item.imageFile1 = ReRootImage(item.imageFile1);

@@ -1,5 +1,7 @@
 #include "panel/PanelReader.h"
 
+#include "platform/FileAccess.h"
+
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -175,23 +177,12 @@ bool ReadPanel(net::ByteStream& stream, PanelModel& model) {
     return in.ok();
 }
 
-bool ReadPanelFile(const std::string& nativePath, PanelModel& model) {
-    // C stdio reports a read error (a folder, a failing disk) as a return value, not a throw.
-    std::FILE* file = std::fopen(nativePath.c_str(), "rb");
-    if (file == nullptr) {
+bool ReadPanelFile(const std::string& nativePath, PanelModel& model, std::string* why) {
+    std::string bytes;
+    if (!platform::ReadRegularFile(nativePath, kMaxPanelFileBytes, bytes, why)) {
         return false;
     }
-    net::ByteStream stream;
-    char chunk[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        stream.Append(chunk, n);
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        return false;
-    }
+    net::ByteStream stream(bytes);
     ReadPanel(stream, model);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,8 +20,12 @@ inline constexpr std::int32_t kMaxRecordCount = 100;
 // as empty. Returns false when any field could not be read.
 bool ReadPanel(net::ByteStream& stream, PanelModel& model);
 
+// Largest panel file read: the same bound as a description sent in packets.
+inline constexpr std::size_t kMaxPanelFileBytes = std::size_t{64} << 20;
+
 // Reads a panel file (the same binary form) into `model` as ReadPanel does. Returns false only
-// when the file cannot be opened or read; a cut-short file is read as far as it goes.
-bool ReadPanelFile(const std::string& nativePath, PanelModel& model);
+// when the file cannot be read or is refused: anything but a regular file of at most
+// kMaxPanelFileBytes, said in `why`. A cut-short file is read as far as it goes.
+bool ReadPanelFile(const std::string& nativePath, PanelModel& model, std::string* why = nullptr);
 
 }  // namespace velmora::panel
