@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QThread>
@@ -381,6 +380,9 @@ void CQuilloDlg::RefreshPass() {
     if (const auto record = m_PanelEvents->TakeValueRecord()) {
         m_PanelEvents->SendValueRecord(*record);
     }
+    // Clocks and other time-driven widgets move on with this repaint; it is posted, so the
+    // window thread paints.
+    m_PanelCtrl->Invalidate();
 }
 
 void CQuilloDlg::StartTimers() {

@@ -66,6 +66,7 @@ public:
     void ClearPageCaption() override;
     void ShowPage(const panel::PanelPage& page, bool isPopup, bool reload) override;
     void ApplyItemStates(const std::vector<panel::ItemState>& states) override;
+    // Asks for one repaint; safe from any thread (a burst of requests is one repaint).
     void Invalidate() override;
     void RefreshLayout() override;
 
