@@ -138,6 +138,13 @@ std::optional<std::string> SimProcess::WaitForLine(
 }
 
 void SimProcess::WriteStdin(const std::string& text) {
+    // A simulator that has ended must fail the test's expectations, not kill the test with
+    // SIGPIPE.
+    static const bool ignored = [] {
+        ::signal(SIGPIPE, SIG_IGN);
+        return true;
+    }();
+    (void)ignored;
     [[maybe_unused]] const ssize_t n = ::write(in_, text.data(), text.size());
 }
 
