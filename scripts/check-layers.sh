@@ -12,7 +12,7 @@ root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 layers=(
     "platform"
     "net"
-    "audio schedule winmsg resources"
+    "audio draw schedule winmsg resources"
     "controls"
     "layers"
     "panel"

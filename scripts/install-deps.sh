@@ -7,7 +7,7 @@ packages=(
     cmake g++ ninja-build pkg-config clang-format
     qt6-base-dev qt6-multimedia-dev libqt6multimedia6 libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xdotool x11-utils imagemagick fonts-dejavu-core
+    xvfb openbox xdotool x11-utils imagemagick fonts-dejavu-core
     pulseaudio pulseaudio-utils sox espeak-ng ffmpeg locales
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
 )

@@ -15,38 +15,38 @@
 namespace velmora::bench {
 
 LoopbackListener::LoopbackListener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd_ < 0) {
+    m_Fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (m_Fd < 0) {
         return;
     }
     const int on = 1;
-    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    ::setsockopt(m_Fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof local;
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-        ::listen(fd_, 8) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
-        ::close(fd_);
-        fd_ = -1;
+    if (::bind(m_Fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::listen(m_Fd, 8) != 0 ||
+        ::getsockname(m_Fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+        ::close(m_Fd);
+        m_Fd = -1;
         return;
     }
-    port_ = ntohs(local.sin_port);
+    m_Port = ntohs(local.sin_port);
 }
 
 LoopbackListener::~LoopbackListener() {
-    if (fd_ >= 0) {
-        ::close(fd_);
+    if (m_Fd >= 0) {
+        ::close(m_Fd);
     }
 }
 
 int LoopbackListener::Accept(int timeoutMs) {
-    pollfd entry{fd_, POLLIN, 0};
-    if (fd_ < 0 || ::poll(&entry, 1, timeoutMs) <= 0) {
+    pollfd entry{m_Fd, POLLIN, 0};
+    if (m_Fd < 0 || ::poll(&entry, 1, timeoutMs) <= 0) {
         return -1;
     }
-    const int peer = ::accept(fd_, nullptr, nullptr);
+    const int peer = ::accept(m_Fd, nullptr, nullptr);
     if (peer >= 0) {
         // The panel's messages are small; they must not wait for Nagle on our replies.
         const int on = 1;
@@ -56,15 +56,15 @@ int LoopbackListener::Accept(int timeoutMs) {
 }
 
 LoopbackPeer::~LoopbackPeer() {
-    if (fd_ >= 0) {
-        ::close(fd_);
+    if (m_Fd >= 0) {
+        ::close(m_Fd);
     }
 }
 
 bool LoopbackPeer::Send(std::string_view bytes) {
-    std::lock_guard lock(sendMutex_);
+    std::lock_guard lock(m_SendMutex);
     while (!bytes.empty()) {
-        const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        const ssize_t sent = ::send(m_Fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent < 0 && errno == EINTR) {
             continue;
         }
@@ -77,7 +77,7 @@ bool LoopbackPeer::Send(std::string_view bytes) {
 }
 
 int LoopbackPeer::Receive(std::string& into, int timeoutMs) {
-    pollfd entry{fd_, POLLIN, 0};
+    pollfd entry{m_Fd, POLLIN, 0};
     const int ready = ::poll(&entry, 1, timeoutMs);
     if (ready == 0 || (ready < 0 && errno == EINTR)) {
         return 0;
@@ -86,7 +86,7 @@ int LoopbackPeer::Receive(std::string& into, int timeoutMs) {
         return -1;
     }
     char buffer[65536];
-    const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+    const ssize_t got = ::recv(m_Fd, buffer, sizeof buffer, 0);
     if (got <= 0) {
         return got < 0 && errno == EINTR ? 0 : -1;
     }
@@ -95,25 +95,25 @@ int LoopbackPeer::Receive(std::string& into, int timeoutMs) {
 }
 
 void LoopbackPeer::Shutdown() {
-    ::shutdown(fd_, SHUT_RDWR);
+    ::shutdown(m_Fd, SHUT_RDWR);
 }
 
 PeerReader::PeerReader(LoopbackPeer& peer, Handler onMessage)
-    : peer_(peer), onMessage_(std::move(onMessage)), thread_([this] { Run(); }) {}
+    : m_Peer(peer), m_OnMessage(std::move(onMessage)), m_Thread([this] { Run(); }) {}
 
 PeerReader::~PeerReader() {
-    stop_.store(true);
-    thread_.join();
+    m_Stop.store(true);
+    m_Thread.join();
 }
 
 void PeerReader::Run() {
     net::MessageSplitter splitter;
     std::string bytes;
-    while (!stop_.load()) {
+    while (!m_Stop.load()) {
         bytes.clear();
-        const int got = peer_.Receive(bytes, 20);
+        const int got = m_Peer.Receive(bytes, 20);
         if (got < 0) {
-            closed_.store(true);
+            m_Closed.store(true);
             return;
         }
         if (got == 0) {
@@ -123,20 +123,20 @@ void PeerReader::Run() {
         splitter.Feed(bytes);
         net::IncomingMessage message;
         while (splitter.Next(message)) {
-            onMessage_(message, arrival);
+            m_OnMessage(message, arrival);
         }
     }
 }
 
 DiscoveryResponder::DiscoveryResponder(LoopbackListener& listener, int dataPort,
                                        std::string shareFolder)
-    : listener_(listener),
-      reply_(sim::DiscoveryReply(dataPort, shareFolder)),
-      thread_([this] { Run(); }) {}
+    : m_Listener(listener),
+      m_Reply(sim::DiscoveryReply(dataPort, shareFolder)),
+      m_Thread([this] { Run(); }) {}
 
 DiscoveryResponder::~DiscoveryResponder() {
-    stop_.store(true);
-    thread_.join();
+    m_Stop.store(true);
+    m_Thread.join();
 }
 
 void DiscoveryResponder::Run() {
@@ -145,11 +145,11 @@ void DiscoveryResponder::Run() {
         bool answered = false;
     };
     std::vector<Connection> connections;
-    while (!stop_.load()) {
-        const int fd = listener_.Accept(10);
+    while (!m_Stop.load()) {
+        const int fd = m_Listener.Accept(10);
         if (fd >= 0) {
             connections.push_back({std::make_unique<LoopbackPeer>(fd), false});
-            accepted_.fetch_add(1);
+            m_Accepted.fetch_add(1);
         }
         for (Connection& c : connections) {
             if (c.answered) {
@@ -158,9 +158,9 @@ void DiscoveryResponder::Run() {
             // Whatever the panel says first (its announcement, or a keep-alive) gets the answer.
             std::string ignored;
             if (c.peer->Receive(ignored, 0) > 0) {
-                c.peer->Send(reply_);
+                c.peer->Send(m_Reply);
                 c.answered = true;
-                answered_.fetch_add(1);
+                m_Answered.fetch_add(1);
             }
         }
     }

@@ -28,20 +28,20 @@ public:
     LoopbackListener(const LoopbackListener&) = delete;
     LoopbackListener& operator=(const LoopbackListener&) = delete;
 
-    bool Ok() const { return fd_ >= 0; }
-    int Port() const { return port_; }
+    bool Ok() const { return m_Fd >= 0; }
+    int Port() const { return m_Port; }
     // The accepted socket, or -1 when nobody connected within timeoutMs.
     int Accept(int timeoutMs);
 
 private:
-    int fd_ = -1;
-    int port_ = 0;
+    int m_Fd = -1;
+    int m_Port = 0;
 };
 
 // One accepted connection. Sends are serialised, so a heartbeat and a flood can share it.
 class LoopbackPeer {
 public:
-    explicit LoopbackPeer(int fd) : fd_(fd) {}
+    explicit LoopbackPeer(int fd) : m_Fd(fd) {}
     ~LoopbackPeer();
     LoopbackPeer(const LoopbackPeer&) = delete;
     LoopbackPeer& operator=(const LoopbackPeer&) = delete;
@@ -53,8 +53,8 @@ public:
     void Shutdown();
 
 private:
-    int fd_;
-    std::mutex sendMutex_;
+    int m_Fd;
+    std::mutex m_SendMutex;
 };
 
 // Reads a peer on its own thread and hands every message the panel sent to `onMessage` with
@@ -68,16 +68,16 @@ public:
     PeerReader(const PeerReader&) = delete;
     PeerReader& operator=(const PeerReader&) = delete;
 
-    bool Closed() const { return closed_.load(); }
+    bool Closed() const { return m_Closed.load(); }
 
 private:
     void Run();
 
-    LoopbackPeer& peer_;
-    Handler onMessage_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> closed_{false};
-    std::thread thread_;
+    LoopbackPeer& m_Peer;
+    Handler m_OnMessage;
+    std::atomic<bool> m_Stop{false};
+    std::atomic<bool> m_Closed{false};
+    std::thread m_Thread;
 };
 
 // The discovery port of a fake server: answers the first bytes of every connection with the
@@ -89,18 +89,18 @@ public:
     DiscoveryResponder(const DiscoveryResponder&) = delete;
     DiscoveryResponder& operator=(const DiscoveryResponder&) = delete;
 
-    int Accepted() const { return accepted_.load(); }
-    int Answered() const { return answered_.load(); }
+    int Accepted() const { return m_Accepted.load(); }
+    int Answered() const { return m_Answered.load(); }
 
 private:
     void Run();
 
-    LoopbackListener& listener_;
-    std::string reply_;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> accepted_{0};
-    std::atomic<int> answered_{0};
-    std::thread thread_;
+    LoopbackListener& m_Listener;
+    std::string m_Reply;
+    std::atomic<bool> m_Stop{false};
+    std::atomic<int> m_Accepted{0};
+    std::atomic<int> m_Answered{0};
+    std::thread m_Thread;
 };
 
 }  // namespace velmora::bench

@@ -62,36 +62,36 @@ class Arrivals {
 public:
     void Push(Clock::time_point t) {
         {
-            std::lock_guard lock(mutex_);
-            times_.push_back(t);
+            std::lock_guard lock(m_Mutex);
+            m_Times.push_back(t);
         }
-        changed_.notify_all();
+        m_Changed.notify_all();
     }
 
     // The first arrival after `since`, waiting up to `timeout`; earlier ones are dropped.
     std::optional<Clock::time_point> FirstAfter(Clock::time_point since,
                                                 std::chrono::milliseconds timeout) {
-        std::unique_lock lock(mutex_);
+        std::unique_lock lock(m_Mutex);
         const Clock::time_point deadline = Clock::now() + timeout;
         for (;;) {
-            while (!times_.empty() && times_.front() < since) {
-                times_.pop_front();
+            while (!m_Times.empty() && m_Times.front() < since) {
+                m_Times.pop_front();
             }
-            if (!times_.empty()) {
-                const Clock::time_point t = times_.front();
-                times_.pop_front();
+            if (!m_Times.empty()) {
+                const Clock::time_point t = m_Times.front();
+                m_Times.pop_front();
                 return t;
             }
-            if (changed_.wait_until(lock, deadline) == std::cv_status::timeout) {
+            if (m_Changed.wait_until(lock, deadline) == std::cv_status::timeout) {
                 return std::nullopt;
             }
         }
     }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Clock::time_point> times_;
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    std::deque<Clock::time_point> m_Times;
 };
 
 // Runs xdotool with `args`; returns when it has exited, with its exit status.

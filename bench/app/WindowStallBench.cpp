@@ -199,19 +199,19 @@ public:
     TempDrive() {
         std::string pattern = (fs::temp_directory_path() / "velmora-stall-XXXXXX").string();
         if (::mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
+            m_Path = pattern;
         }
     }
     ~TempDrive() {
         std::error_code ignored;
-        if (!path_.empty()) {
-            fs::remove_all(path_, ignored);
+        if (!m_Path.empty()) {
+            fs::remove_all(m_Path, ignored);
         }
     }
-    const fs::path& Path() const { return path_; }
+    const fs::path& Path() const { return m_Path; }
 
 private:
-    fs::path path_;
+    fs::path m_Path;
 };
 
 struct Firing {
@@ -240,8 +240,8 @@ void PrintStackOnSignal(int) {
 class StallCatcher {
 public:
     StallCatcher(int thresholdMs, const std::atomic<Clock::rep>& lastFire)
-        : thresholdMs_(thresholdMs), lastFire_(lastFire), window_(::pthread_self()) {
-        if (thresholdMs_ <= 0) {
+        : m_ThresholdMs(thresholdMs), m_LastFire(lastFire), m_Window(::pthread_self()) {
+        if (m_ThresholdMs <= 0) {
             return;
         }
         void* warm[4];
@@ -249,37 +249,37 @@ public:
         struct sigaction action {};
         action.sa_handler = PrintStackOnSignal;
         ::sigaction(SIGUSR1, &action, nullptr);
-        thread_ = std::thread([this] { Run(); });
+        m_Thread = std::thread([this] { Run(); });
     }
     ~StallCatcher() {
-        stop_.store(true);
-        if (thread_.joinable()) {
-            thread_.join();
+        m_Stop.store(true);
+        if (m_Thread.joinable()) {
+            m_Thread.join();
         }
     }
-    void Arm(bool on) { armed_.store(on); }
+    void Arm(bool on) { m_Armed.store(on); }
 
 private:
     void Run() {
         Clock::rep reported = 0;
-        while (!stop_.load()) {
+        while (!m_Stop.load()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            const Clock::rep last = lastFire_.load();
+            const Clock::rep last = m_LastFire.load();
             const Clock::time_point lastTime{Clock::duration(last)};
-            if (armed_.load() && last != 0 && last != reported &&
-                Clock::now() - lastTime > std::chrono::milliseconds(thresholdMs_)) {
+            if (m_Armed.load() && last != 0 && last != reported &&
+                Clock::now() - lastTime > std::chrono::milliseconds(m_ThresholdMs)) {
                 reported = last;
-                ::pthread_kill(window_, SIGUSR1);
+                ::pthread_kill(m_Window, SIGUSR1);
             }
         }
     }
 
-    int thresholdMs_;
-    const std::atomic<Clock::rep>& lastFire_;
-    pthread_t window_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> armed_{false};
-    std::thread thread_;
+    int m_ThresholdMs;
+    const std::atomic<Clock::rep>& m_LastFire;
+    pthread_t m_Window;
+    std::atomic<bool> m_Stop{false};
+    std::atomic<bool> m_Armed{false};
+    std::thread m_Thread;
 };
 
 // Posts a call to the window thread every millisecond and keeps, on the window thread, when
@@ -291,15 +291,15 @@ public:
         double waitMs;
     };
 
-    explicit PostedProbe(QObject* target) : target_(target) {
-        samples_.reserve(1u << 20);
-        thread_ = std::thread([this] {
-            while (!stop_.load()) {
+    explicit PostedProbe(QObject* target) : m_Target(target) {
+        m_Samples.reserve(1u << 20);
+        m_Thread = std::thread([this] {
+            while (!m_Stop.load()) {
                 const Clock::time_point posted = Clock::now();
                 QMetaObject::invokeMethod(
-                    target_,
+                    m_Target,
                     [this, posted] {
-                        samples_.push_back({posted, Ms(Clock::now() - posted).count()});
+                        m_Samples.push_back({posted, Ms(Clock::now() - posted).count()});
                     },
                     Qt::QueuedConnection);
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -308,19 +308,19 @@ public:
     }
     ~PostedProbe() { Stop(); }
     void Stop() {
-        stop_.store(true);
-        if (thread_.joinable()) {
-            thread_.join();
+        m_Stop.store(true);
+        if (m_Thread.joinable()) {
+            m_Thread.join();
         }
     }
     // Window thread only.
-    const std::vector<Sample>& Samples() const { return samples_; }
+    const std::vector<Sample>& Samples() const { return m_Samples; }
 
 private:
-    QObject* target_;
-    std::vector<Sample> samples_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    QObject* m_Target;
+    std::vector<Sample> m_Samples;
+    std::atomic<bool> m_Stop{false};
+    std::thread m_Thread;
 };
 
 RunResult RunOnce(const Options& options, const Workload& workload) {
@@ -330,7 +330,7 @@ RunResult RunOnce(const Options& options, const Workload& workload) {
         result.error = "cannot create a drive folder";
         return result;
     }
-    velmora::PathMap::SetDriveRoot(drive.Path().string());
+    velmora::platform::PathMap::SetDriveRoot(drive.Path().string());
     fs::create_directories(drive.Path() / "C" / "Orvantis");
     velmora::PanelSettings settings;
     settings.m_ServerIp = "127.0.0.1";

@@ -101,50 +101,50 @@ class BareReceiver {
 public:
     BareReceiver() {
         int port = 0;
-        listener_ = Listen(port);
-        client_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        m_Listener = Listen(port);
+        m_Client = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in target{};
         target.sin_family = AF_INET;
         target.sin_port = htons(static_cast<std::uint16_t>(port));
         target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (listener_ < 0 ||
-            ::connect(client_, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
+        if (m_Listener < 0 ||
+            ::connect(m_Client, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
             return;
         }
-        server_ = ::accept(listener_, nullptr, nullptr);
-        reader_ = std::thread([this] {
+        m_Server = ::accept(m_Listener, nullptr, nullptr);
+        m_Reader = std::thread([this] {
             std::vector<char> buffer(kBlock);
             for (;;) {
-                const ssize_t got = ::recv(client_, buffer.data(), buffer.size(), 0);
+                const ssize_t got = ::recv(m_Client, buffer.data(), buffer.size(), 0);
                 if (got <= 0) {
                     return;
                 }
-                counters_.Count(static_cast<std::uint64_t>(got));
+                m_Counters.Count(static_cast<std::uint64_t>(got));
             }
         });
     }
     ~BareReceiver() {
-        ::shutdown(client_, SHUT_RDWR);
-        if (reader_.joinable()) {
-            reader_.join();
+        ::shutdown(m_Client, SHUT_RDWR);
+        if (m_Reader.joinable()) {
+            m_Reader.join();
         }
-        for (const int fd : {server_, client_, listener_}) {
+        for (const int fd : {m_Server, m_Client, m_Listener}) {
             if (fd >= 0) {
                 ::close(fd);
             }
         }
     }
-    bool ok() const { return server_ >= 0; }
-    bool Push() { return PushBlocks(server_, counters_.received, target_); }
-    std::uint64_t CpuNs() const { return counters_.cpuNs.load(std::memory_order_relaxed); }
+    bool ok() const { return m_Server >= 0; }
+    bool Push() { return PushBlocks(m_Server, m_Counters.received, m_Target); }
+    std::uint64_t CpuNs() const { return m_Counters.cpuNs.load(std::memory_order_relaxed); }
 
 private:
-    int listener_ = -1;
-    int client_ = -1;
-    int server_ = -1;
-    ReceiveCounters counters_;
-    std::uint64_t target_ = 0;
-    std::thread reader_;
+    int m_Listener = -1;
+    int m_Client = -1;
+    int m_Server = -1;
+    ReceiveCounters m_Counters;
+    std::uint64_t m_Target = 0;
+    std::thread m_Reader;
 };
 
 // The server connection, its sink reading every message where it lies, as the main window does.
@@ -152,45 +152,45 @@ class ConnectionReceiver {
 public:
     ConnectionReceiver() {
         int port = 0;
-        listener_ = Listen(port);
-        if (listener_ < 0) {
+        m_Listener = Listen(port);
+        if (m_Listener < 0) {
             return;
         }
         velmora::net::NetTimings timings;
         timings.connectPassDelayMs = 0;
-        connection_.SetTimings(timings);
-        connection_.SetEventSink([this](int code, CNetConnection& self) {
+        m_Connection.SetTimings(timings);
+        m_Connection.SetEventSink([this](int code, CNetConnection& self) {
             if (code == velmora::net::NET_CONNECTED) {
-                connected_.store(true);
+                m_Connected.store(true);
             } else if (code == velmora::net::NET_RECEIVED) {
-                counters_.Count(self.ReceivedMessage().size());
+                m_Counters.Count(self.ReceivedMessage().size());
             }
         });
-        connection_.Open("127.0.0.1", port, 0, {});
-        server_ = ::accept(listener_, nullptr, nullptr);
-        while (server_ >= 0 && !connected_.load()) {
+        m_Connection.Open("127.0.0.1", port, 0, {});
+        m_Server = ::accept(m_Listener, nullptr, nullptr);
+        while (m_Server >= 0 && !m_Connected.load()) {
             std::this_thread::yield();
         }
     }
     ~ConnectionReceiver() {
-        connection_.Close();
-        for (const int fd : {server_, listener_}) {
+        m_Connection.Close();
+        for (const int fd : {m_Server, m_Listener}) {
             if (fd >= 0) {
                 ::close(fd);
             }
         }
     }
-    bool ok() const { return server_ >= 0; }
-    bool Push() { return PushBlocks(server_, counters_.received, target_); }
-    std::uint64_t CpuNs() const { return counters_.cpuNs.load(std::memory_order_relaxed); }
+    bool ok() const { return m_Server >= 0; }
+    bool Push() { return PushBlocks(m_Server, m_Counters.received, m_Target); }
+    std::uint64_t CpuNs() const { return m_Counters.cpuNs.load(std::memory_order_relaxed); }
 
 private:
-    int listener_ = -1;
-    int server_ = -1;
-    ReceiveCounters counters_;
-    std::atomic<bool> connected_{false};
-    std::uint64_t target_ = 0;
-    CNetConnection connection_;
+    int m_Listener = -1;
+    int m_Server = -1;
+    ReceiveCounters m_Counters;
+    std::atomic<bool> m_Connected{false};
+    std::uint64_t m_Target = 0;
+    CNetConnection m_Connection;
 };
 
 template <typename Receiver>
@@ -274,23 +274,23 @@ public:
             const auto found = run.counters.find("ratio");
             const auto cpu = run.counters.find("cpu_ratio");
             if (found != run.counters.end() && cpu != run.counters.end()) {
-                ratio_ = found->second.value;
-                cpuRatio_ = cpu->second.value;
+                m_Ratio = found->second.value;
+                m_CpuRatio = cpu->second.value;
             }
         }
     }
     void PrintRatio() const {
-        if (ratio_ > 0) {
+        if (m_Ratio > 0) {
             std::printf(
                 "connection / bare recv loop, side by side (goal >= 0.9): throughput %.3f, "
                 "receiving thread's CPU cost per byte %.3f\n",
-                ratio_, cpuRatio_);
+                m_Ratio, m_CpuRatio);
         }
     }
 
 private:
-    double ratio_ = 0;
-    double cpuRatio_ = 0;
+    double m_Ratio = 0;
+    double m_CpuRatio = 0;
 };
 
 }  // namespace

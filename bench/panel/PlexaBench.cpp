@@ -60,7 +60,7 @@ std::vector<panel::ItemState> StateBatch(int round) {
 
 struct Panel {
     QWidget dialog;
-    CPlexaCtrl ctrl{&dialog, nullptr, QRect(0, 0, kWidth, kHeight)};
+    panel::CPlexaCtrl ctrl{&dialog, nullptr, QRect(0, 0, kWidth, kHeight)};
     Panel() { ctrl.LoadPage(false, true, GridPage()); }
 };
 

@@ -5,15 +5,16 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QThread>
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <iostream>
 
+#include "app/CConnectDlg.h"
+#include "app/CKeyBoardEditDlg.h"
 #include "app/ConnectionLink.h"
 #include "app/FixedPaths.h"
+#include "app/Logging.h"
 #include "app/PopupMenu.h"
 #include "app/StartupOptions.h"
 #include "app/TaskBar.h"
@@ -22,13 +23,19 @@
 #include "app/WindowMenu.h"
 #include "app/WindowModes.h"
 #include "app/WindowTimers.h"
+#include "audio/CPipe.h"
+#include "audio/QtCaptureDevice.h"
+#include "audio/RecordingPath.h"
 #include "audio/SoundPlayer.h"
+#include "audio/SpeechMemFile.h"
 #include "controls/ImageCache.h"
 #include "net/CNetConnection.h"
 #include "net/CommandNumbers.h"
 #include "net/CommandText.h"
 #include "net/LocalAddressList.h"
+#include "net/WireTexts.h"
 #include "panel/CPlexaCtrl.h"
+#include "panel/PanelGeometry.h"
 #include "platform/PathMap.h"
 #include "resources/ResourcePaths.h"
 #include "winmsg/PostedMessage.h"
@@ -47,7 +54,7 @@ std::string DefaultSettingsPath() {
 
 CQuilloDlg::CQuilloDlg(DialogConfig config, QWidget* parent)
     : QDialog(parent), m_Config(std::move(config)), m_SettingsPath(m_Config.settingsPath) {
-    m_Timers = new TimerTable(this, [this](int id) { OnTimer(id); });
+    m_Timers = new winmsg::TimerTable(this, [this](int id) { OnTimer(id); });
     ServerCommandHost& commandHost = *this;
     HandshakeHost& handshakeHost = *this;
     m_Commands =
@@ -64,9 +71,11 @@ CQuilloDlg::CQuilloDlg(DialogConfig config, QWidget* parent)
     m_Link = std::make_unique<ConnectionLink>(
         *m_Connection, m_Config.discoveryPort,
         [this](std::uint32_t message, std::intptr_t wParam, std::intptr_t lParam) {
-            PostMessageTo(this, message, wParam, lParam);
+            winmsg::PostMessageTo(this, message, wParam, lParam);
         });
     m_Handshake = std::make_unique<Handshake>(*m_Link, handshakeHost, m_Config.discoveryPort);
+    m_Pipe = std::make_unique<audio::CPipe>(std::make_unique<audio::QtCaptureDevice>(),
+                                            [] { return audio::SpeechMemFile::Create(); });
     OnInitDialog();
 }
 
@@ -79,6 +88,9 @@ CQuilloDlg::~CQuilloDlg() {
         m_SoundPlayer->Shutdown();
     }
     m_SoundWorker.Stop();
+    // A recording in progress is finished, and a reply still owed is sent, while the
+    // connection is there; later recording orders do nothing.
+    m_Pipe->Shutdown();
     // The connection goes before what its threads call into.
     m_Connection.reset();
     m_Commands->SetPanelView(nullptr);
@@ -86,7 +98,8 @@ CQuilloDlg::~CQuilloDlg() {
 
 void CQuilloDlg::OnInitDialog() {
     std::error_code ignored;
-    std::filesystem::create_directories(PathMap::ToNative(paths::kPanelImageDir), ignored);
+    std::filesystem::create_directories(platform::PathMap::ToNative(paths::kPanelImageDir),
+                                        ignored);
 
     LoadSettings(m_SettingsPath);
     m_PanelModel.stationName = m_Settings.m_FarName;
@@ -116,8 +129,7 @@ void CQuilloDlg::OnInitDialog() {
         m_Closing = true;
         done(QDialog::Rejected);
     };
-    // The settings dialog comes with the settings editor work; the menu entry does nothing yet.
-    hooks.openSettings = [] {};
+    hooks.openSettings = [this] { OpenSettings(); };
     hooks.taskBar = {&TaskBar::Available, &TaskBar::Visible, &TaskBar::Show};
     m_WindowModes =
         std::make_unique<WindowModes>(*this, m_Settings, m_CurrentRect, std::move(hooks));
@@ -126,7 +138,8 @@ void CQuilloDlg::OnInitDialog() {
     // Enter and Escape never reach the window or anything in it.
     qApp->installEventFilter(this);
 
-    m_SpeechRelay = std::make_unique<SpeechRelay>(PathMap::ToNative(paths::kSpeechToText));
+    m_SpeechRelay =
+        std::make_unique<SpeechRelay>(platform::PathMap::ToNative(paths::kSpeechToText));
     m_SoundPlayer = std::make_unique<audio::SoundPlayer>();
 
     CreatePanelControl();
@@ -147,22 +160,17 @@ void CQuilloDlg::ApplyWindowFrame() {
 }
 
 void CQuilloDlg::ApplyWindowRect() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect desk = screen != nullptr ? screen->geometry() : QRect(0, 0, 1920, 1080);
-    const WindowRect desktop{desk.left(), desk.top(), desk.right() + 1, desk.bottom() + 1};
-    m_Settings.m_WindowRect = ResolveStartRect(m_Settings.m_WindowRect, desktop);
-    const WindowRect& r = m_Settings.m_WindowRect;
-    // The saved rectangle is the outer one, as "Save Window size" stores it.
-    const auto size = [](std::int64_t length) {
-        return static_cast<std::int32_t>(std::clamp<std::int64_t>(length, 1, INT32_MAX));
-    };
-    PlaceFrame(*this, {r.left, r.top, size(r.Width()), size(r.Height())});
+    m_Settings.m_WindowRect =
+        StartWindowRect(m_Settings.m_WindowRect, PrimaryDesktopRect(), ScreenAreas());
+    // The saved rectangle is the outer one, as "Save Window size" stores it; the window is not
+    // framed yet, so PlaceFrame corrects the placement once the window manager has framed it.
+    PlaceFrame(*this, OuterPlacement(m_Settings.m_WindowRect));
 }
 
 bool CQuilloDlg::LoadSettings(const std::string& path) {
     {
         std::lock_guard lock(m_SettingsMutex);
-        if (!LoadSettingsFile(PathMap::ToNative(path), m_Settings)) {
+        if (!LoadSettingsFile(platform::PathMap::ToNative(path), m_Settings)) {
             return false;
         }
     }
@@ -171,8 +179,17 @@ bool CQuilloDlg::LoadSettings(const std::string& path) {
 }
 
 bool CQuilloDlg::SaveSettings(const std::string& path) const {
-    std::lock_guard lock(m_SettingsMutex);
-    return SaveSettingsFile(PathMap::ToNative(path), m_Settings);
+    const std::string nativePath = platform::PathMap::ToNative(path);
+    bool saved = false;
+    {
+        std::lock_guard lock(m_SettingsMutex);
+        saved = SaveSettingsFile(nativePath, m_Settings);
+    }
+    if (!saved) {
+        qCWarning(lcApp).noquote()
+            << "settings file" << QString::fromStdString(nativePath) << "could not be written";
+    }
+    return saved;
 }
 
 void CQuilloDlg::OnOk() {
@@ -181,6 +198,8 @@ void CQuilloDlg::OnOk() {
 }
 
 void CQuilloDlg::OnCancel() {
+    delete m_Keyboard;
+    m_Keyboard = nullptr;
     CloseConnection();
     QThread::msleep(100);
     m_Closing = true;
@@ -193,7 +212,7 @@ void CQuilloDlg::OnSave() {
 
 void CQuilloDlg::OnSaveAs() {
     const QString chosen = QFileDialog::getSaveFileName(
-        this, QString(), QString::fromStdString(PathMap::ToNative(m_SettingsPath)),
+        this, QString(), QString::fromStdString(platform::PathMap::ToNative(m_SettingsPath)),
         QStringLiteral("Panel settings (*.vlx);;All files (*)"));
     if (chosen.isEmpty()) {
         return;
@@ -230,8 +249,8 @@ void CQuilloDlg::closeEvent(QCloseEvent* event) {
 }
 
 void CQuilloDlg::customEvent(QEvent* event) {
-    if (const PostedMessage* message = AsPostedMessage(event)) {
-        if (message->id() == WM_PANELEVENT && m_PanelEvents) {
+    if (const winmsg::PostedMessage* message = winmsg::AsPostedMessage(event)) {
+        if (message->id() == panel::WM_PANELEVENT && m_PanelEvents) {
             m_PanelEvents->OnPanelEvent(static_cast<int>(message->wParam()), message->lParam());
         } else if (message->id() == net::WM_NETEVENT) {
             const auto* tag = reinterpret_cast<const net::NetEventTag*>(message->lParam());
@@ -328,7 +347,7 @@ void CQuilloDlg::CloseConnection() {
     m_Connection->Close();
 }
 void CQuilloDlg::CreatePanelControl() {
-    m_PanelCtrl = new CPlexaCtrl(this, this, rect());
+    m_PanelCtrl = new panel::CPlexaCtrl(this, this, rect());
     m_PanelEvents = std::make_unique<PanelEvents>(static_cast<PanelEventsHost&>(*this),
                                                   *m_PanelCtrl, m_PanelModel);
     m_Commands->SetPanelView(m_PanelCtrl);
@@ -370,8 +389,10 @@ void CQuilloDlg::SoundPass() {
     // A sound that cannot be played is dropped like one that played: never retried. It is only
     // logged: a window per failure would pile up and hold the touch panel.
     std::string failure;
-    if (!m_SoundPlayer->PlayFileSync(PathMap::ToNative(path), &failure) && !failure.empty()) {
-        std::cerr << "velmora-panel: sound " << path << " not played: " << failure << "\n";
+    if (!m_SoundPlayer->PlayFileSync(platform::PathMap::ToNative(path), &failure) &&
+        !failure.empty()) {
+        qCWarning(lcAudio).noquote() << "sound" << QString::fromStdString(path)
+                                     << "not played:" << QString::fromStdString(failure);
     }
     m_Commands->TakeSoundPath();
 }
@@ -418,6 +439,62 @@ void CQuilloDlg::OnWindowMenu() {
     m_WindowModes->RunMenu();
 }
 
+void CQuilloDlg::OpenSettings() {
+    SettingsDialogFields fields;
+    {
+        std::lock_guard lock(m_SettingsMutex);
+        fields = DialogFieldsOf(m_Settings);
+    }
+    ConnectDlgHooks hooks;
+    hooks.takePanelNames = [this] { return m_Commands->TakePanelNames(); };
+    hooks.panelName = [this] { return PanelName(); };
+    hooks.choosePanel = [this](const std::string& name) {
+        std::lock_guard lock(m_SettingsMutex);
+        m_Settings.m_PanelName = name;
+    };
+    hooks.saveCopy = [this] { OnSaveAs(); };
+    hooks.languageFilePath = platform::PathMap::ToNative(paths::kSpeechLanguage);
+    // No lock is held while the dialog runs its own event loop.
+    CConnectDlg dialog(*m_Connection, fields, std::move(hooks), this);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    ApplySettingsDialog(accepted ? std::optional(dialog.Fields()) : std::nullopt);
+}
+
+void CQuilloDlg::ApplySettingsDialog(const std::optional<SettingsDialogFields>& accepted) {
+    if (accepted) {
+        const WindowRect now = FrameRectOf(*this);
+        {
+            std::lock_guard lock(m_SettingsMutex);
+            ApplyDialogFields(*accepted, m_Settings);
+            m_Settings.m_WindowRect = now;
+        }
+        m_CurrentRect = now;
+        SetCaptionAndFrame(*this, accepted->showTopBar);
+        SetStaysOnTop(*this, accepted->alwaysOnTop);
+        SaveSettings(m_SettingsPath);
+    }
+    LayoutPanel();
+    m_PanelModel.stationName = FarName();
+}
+
+void CQuilloDlg::HideKeyboard() {
+    if (m_Keyboard != nullptr) {
+        m_Keyboard->hide();
+    }
+}
+
+void CQuilloDlg::OpenKeyboard(const panel::WidgetItem& item, int controlId) {
+    if (m_Keyboard == nullptr) {
+        m_Keyboard = new CKeyBoardEditDlg(*m_Connection, this);
+    }
+    const panel::ItemPixels px =
+        panel::ItemPixelRect(item, m_PanelCtrl->width(), m_PanelCtrl->height());
+    const QPoint topLeft = m_PanelCtrl->mapToGlobal(QPoint(px.left, px.top));
+    const QRect onScreen(topLeft,
+                         QSize(static_cast<int>(px.Width()), static_cast<int>(px.Height())));
+    m_Keyboard->Open(onScreen, controlId, panel::ItemName(item));
+}
+
 void CQuilloDlg::OnPresetMenu(const panel::WidgetItem& item) {
     constexpr int kSendPreset = 1;
     if (TrackPopupMenuAtCursor({{kSendPreset, "Send preset", false}}, this) == kSendPreset) {
@@ -442,15 +519,25 @@ std::string CQuilloDlg::FarName() const {
 bool CQuilloDlg::SchedulerWindowExists() const {
     return false;
 }
-// Recording comes with the audio capture work; until then the server's recording orders are
-// taken and do nothing.
-void CQuilloDlg::StartRecord() {}
-void CQuilloDlg::StopRecord() {}
-void CQuilloDlg::SetRecordingFile(const std::string& /*windowsPath*/) {}
+// The recording orders only post to the pipe's capture thread, in order: the connection's
+// thread never waits for the sound system.
+void CQuilloDlg::StartRecord() {
+    m_Pipe->StartRecord();
+}
+void CQuilloDlg::StopRecord() {
+    m_Pipe->StopRecord();
+}
+void CQuilloDlg::StopRecordThen(std::function<void()> then) {
+    m_Pipe->StopRecord(std::move(then));
+}
+void CQuilloDlg::SetRecordingFile(const std::string& windowsPath) {
+    // A refused path (logged) records into no file; the play reply still names it.
+    m_Pipe->SetRecordingFile(audio::NativeRecordingPath(windowsPath).value_or(std::string()));
+}
 
 void CQuilloDlg::ImageFileWritten(const std::string& nativePath) {
     RunOnWindowThread([this, nativePath] {
-        ImageCache::Shared().Forget(nativePath);
+        controls::ImageCache::Shared().Forget(nativePath);
         if (m_PanelCtrl != nullptr) {
             m_PanelCtrl->Invalidate();
         }
@@ -478,14 +565,13 @@ bool CQuilloDlg::PanelHasPages() const {
 
 std::string CQuilloDlg::AnnouncementText() const {
     std::lock_guard lock(m_SettingsMutex);
-    return "[PlexaIp:" + net::LocalAddressList() + " ,Far:" + m_Settings.m_FarName +
-           ",PanIdx:" + std::to_string(m_Settings.m_StationIndex) +
-           ",Name:" + m_Settings.m_PanelName + "]";
+    return net::wire::AnnouncementText({net::LocalAddressList(), m_Settings.m_FarName,
+                                        m_Settings.m_StationIndex, m_Settings.m_PanelName});
 }
 
 std::string CQuilloDlg::PanelRequestText() const {
     std::lock_guard lock(m_SettingsMutex);
-    return "[" + m_Settings.m_PanelName + "][Loaded:" + m_Settings.m_LoadedFile + "]";
+    return net::wire::PanelRequestText(m_Settings.m_PanelName, m_Settings.m_LoadedFile);
 }
 
 }  // namespace velmora

@@ -10,6 +10,7 @@
 #include "app/PanelEvents.h"
 #include "app/PanelSettings.h"
 #include "app/ServerCommands.h"
+#include "app/SettingsDialogLogic.h"
 #include "app/SpeechRelay.h"
 #include "net/CMyThread.h"
 #include "net/CNetConnection.h"
@@ -23,13 +24,19 @@ namespace net {
 class CNetConnection;
 }
 namespace audio {
+class CPipe;
 class SoundPlayer;
-}
+}  // namespace audio
+class CKeyBoardEditDlg;
+namespace panel {
 class CPlexaCtrl;
+}  // namespace panel
 class ConnectionLink;
 class WindowAppearance;
 class WindowModes;
+namespace winmsg {
 class TimerTable;
+}  // namespace winmsg
 
 // What the command line decided for the run.
 struct DialogConfig {
@@ -78,12 +85,12 @@ public:
     const PanelSettings& Settings() const { return m_Settings; }
     const std::string& SettingsPath() const { return m_SettingsPath; }
     int DiscoveryPort() const { return m_Config.discoveryPort; }
-    TimerTable& Timers() { return *m_Timers; }
+    winmsg::TimerTable& Timers() { return *m_Timers; }
     net::CNetConnection& Connection() { return *m_Connection; }
     ServerCommands& Commands() { return *m_Commands; }
     Handshake& ConnectionHandshake() { return *m_Handshake; }
     panel::PanelModel& PanelModel() { return m_PanelModel; }
-    CPlexaCtrl& PanelCtrl() { return *m_PanelCtrl; }
+    panel::CPlexaCtrl& PanelCtrl() { return *m_PanelCtrl; }
     PanelEvents& Events() { return *m_PanelEvents; }
     const net::CMyThread& SoundWorker() const { return m_SoundWorker; }
     const net::CMyThread& PanelRefresher() const { return m_PanelRefresher; }
@@ -107,6 +114,15 @@ public:
     void OnSave();    // save to the settings file in use
     void OnSaveAs();  // choose a file, use it from now on and save to it
 
+    // Window menu entry 2: the settings dialog, run modally, then what its answer asks for.
+    void OpenSettings();
+    // After the settings dialog: with the fields of an OK they become the settings, the window
+    // is placed and framed as they say and the settings file in use is written; after either
+    // answer the panel is laid out again and takes the far name.
+    void ApplySettingsDialog(const std::optional<SettingsDialogFields>& accepted);
+    // The keyboard popup of text entry items; null until the first such press.
+    CKeyBoardEditDlg* KeyboardPopup() const { return m_Keyboard; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -125,6 +141,7 @@ private:
     void StartRecord() override;
     void StopRecord() override;
     void SetRecordingFile(const std::string& windowsPath) override;
+    void StopRecordThen(std::function<void()> then) override;
     void ImageFileWritten(const std::string& nativePath) override;
 
     // HandshakeHost and PanelEventsHost: called on the window thread.
@@ -140,6 +157,8 @@ private:
     void WakePanelRefresher() override;
     void ResetItemStateX(const std::string& name) override;
     void OnWindowMenu() override;
+    void HideKeyboard() override;
+    void OpenKeyboard(const panel::WidgetItem& item, int controlId) override;
     void OnPresetMenu(const panel::WidgetItem& item) override;
 
     // Worker passes.
@@ -165,7 +184,7 @@ private:
     mutable std::mutex m_SettingsMutex;
     PanelSettings m_Settings;
     std::string m_SettingsPath;
-    TimerTable* m_Timers = nullptr;
+    winmsg::TimerTable* m_Timers = nullptr;
     bool m_Closing = false;
 
     panel::PanelModel m_PanelModel;
@@ -178,10 +197,14 @@ private:
     WindowRect m_CurrentRect;
     std::unique_ptr<WindowModes> m_WindowModes;
     std::unique_ptr<WindowAppearance> m_Appearance;
-    CPlexaCtrl* m_PanelCtrl = nullptr;  // a child window: deleted with the dialog
+    panel::CPlexaCtrl* m_PanelCtrl = nullptr;  // a child window: deleted with the dialog
     std::unique_ptr<PanelEvents> m_PanelEvents;
+    CKeyBoardEditDlg* m_Keyboard = nullptr;  // a child window, made on first use
     std::unique_ptr<SpeechRelay> m_SpeechRelay;
     std::unique_ptr<audio::SoundPlayer> m_SoundPlayer;
+    // Push-to-talk; the recording orders only post to its capture thread. Shut down before the
+    // connection goes, since a finished recording's reply is sent from that thread.
+    std::unique_ptr<audio::CPipe> m_Pipe;
     int m_StartTicks = 0;
     net::CMyThread m_SoundWorker;
     net::CMyThread m_PanelRefresher;

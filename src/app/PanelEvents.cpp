@@ -1,12 +1,12 @@
 #include "app/PanelEvents.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "controls/CPngSliderCtrl.h"
 #include "net/CommandNumbers.h"
 #include "net/CommandText.h"
 #include "net/TagText.h"
+#include "net/WireTexts.h"
 #include "panel/CPlexaCtrl.h"
 #include "panel/PageFrames.h"
 
@@ -15,10 +15,6 @@ namespace {
 
 // A polar pad moved (posted by pads of their own, not by the panel control's table).
 constexpr int kPadMoved = 7;
-
-std::string PageTag(const char* name, int id) {
-    return "[" + std::string(name) + std::to_string(id) + "]";
-}
 
 bool Has(const std::string& text, const std::string& what) {
     return text.find(what) != std::string::npos;
@@ -30,7 +26,8 @@ double Clamp100(double v) {
 
 }  // namespace
 
-PanelEvents::PanelEvents(PanelEventsHost& host, CPlexaCtrl& panel, const panel::PanelModel& model)
+PanelEvents::PanelEvents(PanelEventsHost& host, panel::CPlexaCtrl& panel,
+                         const panel::PanelModel& model)
     : m_Host(host), m_Panel(panel), m_Model(model) {
     m_ValueRecord.itemId = -1;
     m_ValueRecord.value = -1.0f;
@@ -41,15 +38,15 @@ PanelEvents::PanelEvents(PanelEventsHost& host, CPlexaCtrl& panel, const panel::
 void PanelEvents::OnPanelEvent(int code, std::intptr_t lParam) {
     // Widget codes name the widget by its key: a press that loaded another page must not have
     // its queued release credited to the widget object that now serves the new page.
-    CPngSliderCtrl* widget = nullptr;
+    controls::CPngSliderCtrl* widget = nullptr;
     switch (code) {
-        case kPanelPress:
-        case kPanelRelease:
-        case kPanelValueChanged:
+        case panel::kPanelPress:
+        case panel::kPanelRelease:
+        case panel::kPanelValueChanged:
         case kPadMoved:
-        case kPanelTextState:
-        case kPanelPictureState:
-            widget = m_Panel.WidgetFor(UnpackWidgetKey(lParam));
+        case panel::kPanelTextState:
+        case panel::kPanelPictureState:
+            widget = m_Panel.WidgetFor(controls::UnpackWidgetKey(lParam));
             if (widget == nullptr) {
                 return;
             }
@@ -58,28 +55,28 @@ void PanelEvents::OnPanelEvent(int code, std::intptr_t lParam) {
             break;
     }
     switch (code) {
-        case kPanelPress:
+        case panel::kPanelPress:
             OnPress(widget);
             break;
-        case kPanelRelease:
+        case panel::kPanelRelease:
             OnRelease(widget);
             break;
-        case kPanelValueChanged:
+        case panel::kPanelValueChanged:
             OnValueChanged(widget);
             break;
         case kPadMoved:
             OnPadMoved(widget);
             break;
-        case kPanelLeftPress:
+        case panel::kPanelLeftPress:
             m_Host.HideKeyboard();
             break;
-        case kPanelTextState:  // a text entry finished
+        case panel::kPanelTextState:  // a text entry finished
             OnTextEntry(widget);
             break;
-        case kPanelPictureState:  // a control asks for the drawing tool
+        case panel::kPanelPictureState:  // a control asks for the drawing tool
             OnDrawRequest(widget);
             break;
-        case kPanelRightPress:
+        case panel::kPanelRightPress:
             OnRightPress(lParam);
             break;
         default:
@@ -87,7 +84,7 @@ void PanelEvents::OnPanelEvent(int code, std::intptr_t lParam) {
     }
 }
 
-std::optional<panel::WidgetItem> PanelEvents::ItemOf(const CPngSliderCtrl* widget) const {
+std::optional<panel::WidgetItem> PanelEvents::ItemOf(const controls::CPngSliderCtrl* widget) const {
     if (widget == nullptr) {
         return std::nullopt;
     }
@@ -111,19 +108,20 @@ net::ControlValueRecord PanelEvents::RecordFor(const panel::WidgetItem& item, do
 void PanelEvents::SendValueRecord(const net::ControlValueRecord& record) {
     const auto bytes = record.ToBytes();
     net::SendBinaryCommand(m_Host.Channel(), net::cmd::kControlValue,
-                           "[Dtat:(P_N:" + m_Host.FarName() + ")]", bytes.data(), bytes.size());
+                           net::wire::ControlValueHead(m_Host.FarName()), bytes.data(),
+                           bytes.size());
 }
 
-void PanelEvents::OnPress(CPngSliderCtrl* widget) {
+void PanelEvents::OnPress(controls::CPngSliderCtrl* widget) {
     if (widget == nullptr) {
         return;
     }
-    const WidgetKind kind = widget->Kind();
+    const controls::WidgetKind kind = widget->Kind();
     const bool autoRepeat = widget->autoRepeat;
-    if (kind != WidgetKind::TextEntry) {
+    if (kind != controls::WidgetKind::TextEntry) {
         m_Host.HideKeyboard();
     }
-    if (kind != WidgetKind::PushButton || autoRepeat) {
+    if (kind != controls::WidgetKind::PushButton || autoRepeat) {
         return;
     }
     // A copy: the page action below may remove the pressed item and its widget.
@@ -149,7 +147,7 @@ void PanelEvents::OnPress(CPngSliderCtrl* widget) {
 void PanelEvents::RunPageAction(const panel::WidgetItem& pressed) {
     const std::string& actionText = panel::ActionText(pressed);
     for (int id : m_ReshowIds) {
-        if (CPngSliderCtrl* hidden = m_Panel.WidgetOf(id)) {
+        if (controls::CPngSliderCtrl* hidden = m_Panel.WidgetOf(id)) {
             hidden->visible = true;
         }
     }
@@ -161,19 +159,22 @@ void PanelEvents::RunPageAction(const panel::WidgetItem& pressed) {
         return;
     }
 
-    std::vector<panel::PanelPage> toOpen;
+    struct Opening {
+        panel::PanelPage page;
+        std::optional<panel::PageFrame> frame;
+    };
+    std::vector<Opening> toOpen;
     {
         bool closed = false;
         for (const panel::PanelPage& page : m_Model.pages) {
-            if (!Has(actionText, PageTag("PageClose:", page.pageId))) {
+            if (!Has(actionText, net::wire::PageCloseTag(page.pageId))) {
                 continue;
             }
-            const std::string pageTag = PageTag("PageId:", page.pageId);
-            m_Panel.SetPageText(pageTag);
             if (panel::PageType(page) == panel::kClosablePage) {
                 m_Panel.DropPageFromHistory(page.pageId);
             }
-            m_Panel.RemoveItemsContaining(pageTag);
+            // The page's tag leaves the page text with its items, so that it opens again.
+            m_Panel.ClosePage(page.pageId);
             closed = true;
         }
         if (closed) {
@@ -188,40 +189,42 @@ void PanelEvents::RunPageAction(const panel::WidgetItem& pressed) {
             }
         }
         for (const panel::PanelPage& page : m_Model.pages) {
-            if (!Has(actionText, PageTag("PageOpen:", page.pageId))) {
+            if (!Has(actionText, net::wire::PageOpenTag(page.pageId))) {
                 continue;
             }
-            panel::PanelPage copy = page;
+            Opening opening{page, std::nullopt};
             if (panel::PageType(page) == panel::kPopupPage && current != nullptr) {
                 // Into the first frame that names the popup: mapping into each in turn would
                 // stack the transforms.
                 for (const panel::PageFrame& frame : panel::PageFrames(*current)) {
-                    if (Has(frame.text, PageTag("PageId:", page.pageId))) {
-                        panel::MapPageIntoFrame(copy, frame);
+                    if (Has(frame.text, net::wire::PageTag(page.pageId))) {
+                        panel::MapPageIntoFrame(opening.page, frame);
+                        opening.frame = frame;
                         break;
                     }
                 }
             }
-            toOpen.push_back(std::move(copy));
+            toOpen.push_back(std::move(opening));
         }
     }
-    for (const panel::PanelPage& page : toOpen) {
+    for (const Opening& opening : toOpen) {
         SetVideoState(2);
         SendValueRecord(RecordFor(pressed, -1.0));
-        m_Panel.LoadPage(panel::PageType(page) == panel::kPopupPage, false, page);
+        m_Panel.LoadPage(panel::PageType(opening.page) == panel::kPopupPage, false, opening.page,
+                         opening.frame);
     }
     if (!toOpen.empty()) {
         m_Panel.Invalidate();
     }
 }
 
-void PanelEvents::OnRelease(CPngSliderCtrl* widget) {
+void PanelEvents::OnRelease(controls::CPngSliderCtrl* widget) {
     if (widget == nullptr) {
         return;
     }
-    const WidgetKind kind = widget->Kind();
+    const controls::WidgetKind kind = widget->Kind();
     const std::optional<panel::WidgetItem> item = ItemOf(widget);
-    if (kind == WidgetKind::PolarPad || !item) {
+    if (kind == controls::WidgetKind::PolarPad || !item) {
         return;
     }
     const int group = panel::Group(*item);
@@ -230,21 +233,24 @@ void PanelEvents::OnRelease(CPngSliderCtrl* widget) {
             if (other.itemId == item->itemId || panel::Group(other) != group) {
                 continue;
             }
-            if (CPngSliderCtrl* member = m_Panel.WidgetOf(other.itemId)) {
+            if (controls::CPngSliderCtrl* member = m_Panel.WidgetOf(other.itemId)) {
                 member->SetValue(0.0);
                 member->fadeLevel = 0.0;
             }
             m_Host.ResetItemStateX(other.name);
+            m_Panel.SetKnownStateX(other.name, 0.0f);
         }
+        // The chosen member stays lit; what is sent for it is unchanged.
+        widget->fadeLevel = 1.0;
         m_Panel.Invalidate();
         return;
     }
-    if (group == 10 || kind == WidgetKind::Fader) {
+    if (group == 10 || kind == controls::WidgetKind::Fader) {
         return;
     }
     m_PendingPressId = item->itemId;
     m_Host.StartTimer(timers::kReleasedValue, 100);
-    if (kind == WidgetKind::PushButton) {
+    if (kind == controls::WidgetKind::PushButton) {
         widget->SetValue(0.0);
     }
 }
@@ -260,20 +266,20 @@ void PanelEvents::OnReleasedValueTimer() {
         return;
     }
     double value = 0.0;
-    if (const CPngSliderCtrl* widget = m_Panel.WidgetOf(id)) {
+    if (const controls::CPngSliderCtrl* widget = m_Panel.WidgetOf(id)) {
         value = widget->Value();
     }
     SendValueRecord(RecordFor(*item, value));
 }
 
-void PanelEvents::OnValueChanged(CPngSliderCtrl* widget) {
+void PanelEvents::OnValueChanged(controls::CPngSliderCtrl* widget) {
     const std::optional<panel::WidgetItem> item = ItemOf(widget);
     if (!item) {
         return;
     }
     net::ControlValueRecord record = RecordFor(*item, 0.0);
     {
-        if (widget->Kind() == WidgetKind::PolarPad) {
+        if (widget->Kind() == controls::WidgetKind::PolarPad) {
             record.value = static_cast<float>(100.0 - Clamp100(widget->padY));
             record.y = static_cast<float>(100.0 - Clamp100(widget->padX));
         } else {
@@ -284,47 +290,74 @@ void PanelEvents::OnValueChanged(CPngSliderCtrl* widget) {
     }
     {
         std::lock_guard lock(m_RecordMutex);
-        m_ValueRecord = record;
+        QueueRecordLocked(record);
     }
     m_Host.WakePanelRefresher();
 }
 
-void PanelEvents::OnPadMoved(CPngSliderCtrl* widget) {
+void PanelEvents::OnPadMoved(controls::CPngSliderCtrl* widget) {
     const std::optional<panel::WidgetItem> item = ItemOf(widget);
     if (!item) {
         return;
     }
-    if (widget->Kind() != WidgetKind::PolarPad) {
+    if (widget->Kind() != controls::WidgetKind::PolarPad) {
         return;
     }
     std::lock_guard recordLock(m_RecordMutex);
-    m_ValueRecord.itemId = item->itemId;
-    m_ValueRecord.value = static_cast<float>(widget->padX);
-    m_ValueRecord.y = static_cast<float>(widget->padY);
+    net::ControlValueRecord record = m_ValueRecord;
+    record.itemId = item->itemId;
+    record.value = static_cast<float>(widget->padX);
+    record.y = static_cast<float>(widget->padY);
+    QueueRecordLocked(record);
+}
+
+void PanelEvents::QueueRecordLocked(const net::ControlValueRecord& record) {
+    m_ValueRecord = record;
+    const auto waiting =
+        std::find_if(m_WaitingRecords.begin(), m_WaitingRecords.end(),
+                     [&](const net::ControlValueRecord& r) { return r.itemId == record.itemId; });
+    if (waiting != m_WaitingRecords.end()) {
+        *waiting = record;
+    } else {
+        m_WaitingRecords.push_back(record);
+    }
 }
 
 std::optional<net::ControlValueRecord> PanelEvents::TakeValueRecord() {
-    std::lock_guard lock(m_RecordMutex);
-    if (m_ValueRecord.itemId < 0) {
-        return std::nullopt;
+    std::optional<net::ControlValueRecord> record;
+    bool more = false;
+    {
+        std::lock_guard lock(m_RecordMutex);
+        if (m_WaitingRecords.empty()) {
+            return std::nullopt;
+        }
+        record = m_WaitingRecords.front();
+        m_WaitingRecords.erase(m_WaitingRecords.begin());
+        more = !m_WaitingRecords.empty();
     }
-    net::ControlValueRecord record = m_ValueRecord;
-    m_ValueRecord.itemId = -1;
+    if (more) {
+        m_Host.WakePanelRefresher();
+    }
     return record;
 }
 
-void PanelEvents::Hide(CPngSliderCtrl* widget) {
+void PanelEvents::Hide(controls::CPngSliderCtrl* widget) {
     widget->visible = false;
     if (widget->hostedId >= 0) {
         m_ReshowIds.push_back(widget->hostedId);
     }
 }
 
-void PanelEvents::OnTextEntry(CPngSliderCtrl* widget) {
+void PanelEvents::OnTextEntry(controls::CPngSliderCtrl* widget) {
     if (widget == nullptr) {
         return;
     }
-    std::string text = net::GetTagText(widget->caption, "S_Text-", "-E_Text)");
+    // The widget shows the decoded text; the order is read from the text the state brought.
+    std::string source = widget->hostedId >= 0 ? m_Panel.StateText(widget->hostedId) : "";
+    if (source.empty()) {
+        source = widget->caption;
+    }
+    std::string text = net::GetTagText(source, "S_Text-", "-E_Text)");
     const std::size_t dot = text.find('.');
     if (dot != std::string::npos && dot >= 1) {
         const std::optional<panel::WidgetItem> item = ItemOf(widget);
@@ -346,7 +379,7 @@ void PanelEvents::OnTextEntry(CPngSliderCtrl* widget) {
     }
 }
 
-void PanelEvents::OnDrawRequest(CPngSliderCtrl* widget) {
+void PanelEvents::OnDrawRequest(controls::CPngSliderCtrl* widget) {
     if (widget == nullptr) {
         return;
     }
@@ -375,16 +408,14 @@ std::string PanelEvents::PresetText(int buttonId) const {
     std::string preset;
     const std::vector<panel::WidgetItem> items = m_Panel.Items();
     for (const panel::WidgetItem& item : items) {
-        const CPngSliderCtrl* widget =
+        const controls::CPngSliderCtrl* widget =
             panel::KindOf(item) == panel::ItemKind::Fader ? m_Panel.WidgetOf(item.itemId) : nullptr;
         if (widget == nullptr) {
             continue;
         }
-        char value[64];
-        std::snprintf(value, sizeof value, "%f", widget->Value());
-        preset += "(sp:" + item.name + "," + value + ")";
+        preset += net::wire::PresetEntry(item.name, widget->Value());
     }
-    return "[PlexaId:0][BtnId:" + std::to_string(buttonId) + "][BtnPreset:" + preset + "]";
+    return net::wire::PresetText(0, buttonId, preset);
 }
 
 VideoRequest PanelEvents::Video() const {

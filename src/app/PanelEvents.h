@@ -13,8 +13,12 @@
 
 namespace velmora {
 
+namespace panel {
 class CPlexaCtrl;
+}  // namespace panel
+namespace controls {
 class CPngSliderCtrl;
+}  // namespace controls
 
 namespace net {
 class CommandChannel;
@@ -54,7 +58,7 @@ struct VideoRequest {
 // go to the panel refresher.
 class PanelEvents {
 public:
-    PanelEvents(PanelEventsHost& host, CPlexaCtrl& panel, const panel::PanelModel& model);
+    PanelEvents(PanelEventsHost& host, panel::CPlexaCtrl& panel, const panel::PanelModel& model);
 
     // One WM_PANELEVENT; `lParam` is the widget's key (PackWidgetKey) for the widget codes.
     void OnPanelEvent(int code, std::intptr_t lParam);
@@ -62,7 +66,9 @@ public:
     // timers::kReleasedValue: sends the value of the control released last.
     void OnReleasedValueTimer();
 
-    // The value record waiting for the panel refresher (id -1 when none), taken once.
+    // The value record waiting longest for the panel refresher, taken once. Each control has
+    // at most one waiting, its latest value: two faders moved at once both reach the server.
+    // While more wait, the refresher is woken again.
     std::optional<net::ControlValueRecord> TakeValueRecord();
     // Sends a record as the panel refresher does: command 129 with the station's name.
     void SendValueRecord(const net::ControlValueRecord& record);
@@ -77,22 +83,25 @@ public:
     void SetVideoState(int state);
 
 private:
-    void OnPress(CPngSliderCtrl* widget);
-    void OnRelease(CPngSliderCtrl* widget);
-    void OnValueChanged(CPngSliderCtrl* widget);
-    void OnPadMoved(CPngSliderCtrl* widget);
-    void OnTextEntry(CPngSliderCtrl* widget);
-    void OnDrawRequest(CPngSliderCtrl* widget);
+    void OnPress(controls::CPngSliderCtrl* widget);
+    void OnRelease(controls::CPngSliderCtrl* widget);
+    void OnValueChanged(controls::CPngSliderCtrl* widget);
+    void OnPadMoved(controls::CPngSliderCtrl* widget);
+    void OnTextEntry(controls::CPngSliderCtrl* widget);
+    void OnDrawRequest(controls::CPngSliderCtrl* widget);
     void OnRightPress(std::intptr_t itemId);
     // `pressed` is a copy: the action may remove the pressed item itself.
     void RunPageAction(const panel::WidgetItem& pressed);
-    void Hide(CPngSliderCtrl* widget);
+    void Hide(controls::CPngSliderCtrl* widget);
     net::ControlValueRecord RecordFor(const panel::WidgetItem& item, double value) const;
+    // Puts a record in line for the refresher: in place of its control's waiting one, else
+    // last. Under m_RecordMutex.
+    void QueueRecordLocked(const net::ControlValueRecord& record);
     // The widget's item, when the widget still stands for one.
-    std::optional<panel::WidgetItem> ItemOf(const CPngSliderCtrl* widget) const;
+    std::optional<panel::WidgetItem> ItemOf(const controls::CPngSliderCtrl* widget) const;
 
     PanelEventsHost& m_Host;
-    CPlexaCtrl& m_Panel;
+    panel::CPlexaCtrl& m_Panel;
     const panel::PanelModel& m_Model;
 
     int m_PendingPressId = -1;
@@ -100,7 +109,9 @@ private:
 
     // Shared with the panel refresher thread.
     mutable std::mutex m_RecordMutex;
+    // The record written last: a pad move keeps its other fields, a value its second value.
     net::ControlValueRecord m_ValueRecord;
+    std::vector<net::ControlValueRecord> m_WaitingRecords;  // oldest first
 
     mutable std::mutex m_VideoMutex;
     VideoRequest m_Video;

@@ -8,6 +8,7 @@ namespace velmora {
 namespace {
 
 constexpr std::int32_t kDefaultSizeOffset = 20;
+constexpr std::int32_t kStartOffset = 100;
 
 // Rectangles from outside can hold any int32 corners; their sizes need 64 bits.
 struct Span {
@@ -77,6 +78,34 @@ WindowRect DefaultSizeRect(const WindowRect& desktop) {
     return WindowRect{kDefaultSizeOffset, kDefaultSizeOffset,
                       ToInt32(desktop.Width() / 4 + kDefaultSizeOffset),
                       ToInt32(desktop.Height() / 4 + kDefaultSizeOffset)};
+}
+
+WindowRect StartWindowRect(const WindowRect& saved, const WindowRect& primary,
+                           const std::vector<ScreenArea>& screens) {
+    const Span r = ToSpan(saved);
+    auto overlaps = [&r](const WindowRect& screen) {
+        const Span g = ToSpan(screen);
+        return Overlap(r.left, r.right, g.left, g.right) > 0 &&
+               Overlap(r.top, r.bottom, g.top, g.bottom) > 0;
+    };
+    bool onScreen = false;
+    if (screens.empty()) {
+        onScreen = overlaps(primary);
+    } else {
+        onScreen = std::any_of(screens.begin(), screens.end(),
+                               [&overlaps](const ScreenArea& s) { return overlaps(s.geometry); });
+    }
+    if (r.Width() > 0 && r.Height() > 0 && onScreen) {
+        return saved;
+    }
+    return WindowRect{kStartOffset, kStartOffset, ToInt32(primary.Width() / 4 + kStartOffset),
+                      ToInt32(primary.Height() / 4 + kStartOffset)};
+}
+
+WindowPlacement OuterPlacement(const WindowRect& rect) {
+    const Span r = ToSpan(rect);
+    return WindowPlacement{rect.left, rect.top, ToInt32(std::max<std::int64_t>(r.Width(), 1)),
+                           ToInt32(std::max<std::int64_t>(r.Height(), 1))};
 }
 
 WindowPlacement HalfPositionPlacement(const WindowRect& rect) {

@@ -22,6 +22,16 @@ struct ScreenArea {
     WindowRect available;
 };
 
+// The rectangle the window opens at from the one the settings file holds. A rectangle with
+// no width or height, or with no part on any screen, becomes (100, 100, W/4 + 100, H/4 + 100)
+// of the W x H primary screen; any other stays as saved, also one on a second screen left of,
+// above or beyond the primary one. Without screens the primary screen is the only one.
+WindowRect StartWindowRect(const WindowRect& saved, const WindowRect& primary,
+                           const std::vector<ScreenArea>& screens);
+
+// Where a window with this outer rectangle goes: at least one pixel each way.
+WindowPlacement OuterPlacement(const WindowRect& rect);
+
 // "Original Window size": (20, 20, W/4 + 20, H/4 + 20) for a W x H desktop.
 WindowRect DefaultSizeRect(const WindowRect& desktop);
 

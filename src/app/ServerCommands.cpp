@@ -1,7 +1,6 @@
 #include "app/ServerCommands.h"
 
 #include <cstdio>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -13,10 +12,13 @@
 #include "net/CommandText.h"
 #include "net/ReceivedMessage.h"
 #include "net/TagText.h"
+#include "net/WireTexts.h"
 #include "panel/PanelReader.h"
 #include "panel/PanelView.h"
 #include "platform/FileAccess.h"
+#include "platform/Log.h"
 #include "platform/PathMap.h"
+#include "schedule/ScheduleReport.h"
 
 namespace velmora {
 namespace {
@@ -43,7 +45,7 @@ void ServerCommands::OnConnected(net::CommandChannel& channel, int port) {
     m_File.Clear();
     // On the discovery port the server speaks first.
     if (port != m_DiscoveryPort) {
-        net::SendCommand(channel, net::cmd::kGetPanelNames, "Get panels name");
+        net::SendCommand(channel, net::cmd::kGetPanelNames, net::wire::kPanelNamesRequest);
     }
 }
 
@@ -62,22 +64,22 @@ void ServerCommands::OnReceived(net::CommandChannel& channel, int port, std::str
     }
     if (number == net::cmd::kPanelFile) {
         m_Host.PauseReceiving(m_PanelFileDelayMs);
-        LoadPanelFile(net::GetTagText(head, "[Filie:", "]"));
+        LoadPanelFile(net::wire::PanelFilePath(head));
         return;
     }
     Dispatch(channel, number, head, block);
 }
 
 void ServerCommands::OnDiscoveryAnswer(std::string_view head) {
-    const std::int32_t port = net::GetTagInt(head, "[Port:", "]");
+    net::wire::DiscoveryAnswer answer = net::wire::ParseDiscoveryReply(head);
     // A port that cannot be one, or the discovery port itself, is no data port.
-    if (port < 1 || port > 65535 || port == m_DiscoveryPort) {
+    if (answer.port < 1 || answer.port > 65535 || answer.port == m_DiscoveryPort) {
         return;
     }
     {
         std::lock_guard lock(m_StateMutex);
-        m_PendingPort = port;
-        m_ShareFolder = net::GetTagText(head, "[[ShareFolder:", "]]");
+        m_PendingPort = answer.port;
+        m_ShareFolder = std::move(answer.shareFolder);
     }
     m_Host.StartTimer(timers::kPortSwitch, 0);
 }
@@ -97,7 +99,8 @@ void ServerCommands::Dispatch(net::CommandChannel& channel, int number, std::str
             OnItemStates(block);
             break;
         case net::cmd::kIdentityRequest:
-            net::SendCommand(channel, net::cmd::kRequestPanel, "[" + m_Host.PanelName() + "]");
+            net::SendCommand(channel, net::cmd::kRequestPanel,
+                             net::wire::PanelRequestText(m_Host.PanelName()));
             break;
         case net::cmd::kWindowAppearance:
             OnAppearance(block);
@@ -128,6 +131,7 @@ void ServerCommands::Dispatch(net::CommandChannel& channel, int number, std::str
 void ServerCommands::OnItemStates(std::string_view block) {
     net::ByteStream stream;
     if (net::ReadSizedPayload(stream, block) <= 0) {
+        platform::LogWarning("app", "item states without a payload; ignored");
         return;
     }
     std::vector<panel::ItemState> states;
@@ -168,6 +172,7 @@ void ServerCommands::OnAppearance(std::string_view block) {
     }
     net::ByteStream stream;
     if (net::ReadSizedPayload(stream, block) <= 0) {
+        platform::LogWarning("app", "window appearance without a payload; ignored");
         return;
     }
     {
@@ -192,9 +197,15 @@ void ServerCommands::OnSchedules(std::string_view head, std::string_view block) 
     }
     net::ByteStream stream;
     if (net::ReadSizedPayload(stream, block) > 0) {
-        std::vector<schedule::ScheduleRow> rows = schedule::ReadScheduleRows(stream);
+        schedule::ScheduleReadReport report;
+        std::vector<schedule::ScheduleRow> rows = schedule::ReadScheduleRows(stream, &report);
+        // Logs the faults and writes the report file's lines; outside the lock, as it touches
+        // the disk.
+        schedule::RecordReadReport(report);
         std::lock_guard lock(m_StateMutex);
         m_Schedules = std::move(rows);
+    } else {
+        platform::LogWarning("app", "schedules without a payload; ignored");
     }
     m_Host.StartTimer(timers::kScheduler, 100);
 }
@@ -208,7 +219,11 @@ void ServerCommands::OnPanelPacket(std::string_view head, std::string_view block
 void ServerCommands::ApplyDescription() {
     auto parsed = std::make_shared<panel::PanelModel>();
     net::ByteStream stream(m_Description.Bytes());
-    panel::ReadPanel(stream, *parsed);
+    if (!panel::ReadPanel(stream, *parsed)) {
+        platform::LogWarning("app", "panel description of " +
+                                        std::to_string(m_Description.Bytes().size()) +
+                                        " bytes cut short; showing what could be read");
+    }
     {
         std::lock_guard stateLock(m_StateMutex);
         m_AwaitingPanel = false;
@@ -232,12 +247,17 @@ void ServerCommands::OnFilePacket(std::string_view head, std::string_view block)
     if (!m_File.Step(head, block)) {
         return;
     }
-    const std::string name = PlainImageFileName(net::GetTagText(head, "[fn:", "]"));
+    const std::string serverName = net::wire::ParsePacketHead(head).fileName;
+    const std::string name = PlainImageFileName(serverName);
     if (name.empty()) {
-        return;  // as a file that cannot be created: nothing written, the bytes stay
+        // As a file that cannot be created: nothing written, the bytes stay.
+        platform::LogWarning("app", "image file name \"" + serverName + "\" refused");
+        return;
     }
-    const std::string target = PathMap::ToNative(std::string(paths::kPanelImageDir) + "\\" + name);
+    const std::string target =
+        platform::PathMap::ToNative(std::string(paths::kPanelImageDir) + "\\" + name);
     if (!platform::ReplaceFileWhole(target, m_File.Bytes())) {
+        platform::LogWarning("app", "image file " + target + " could not be written");
         return;
     }
     m_File.Clear();
@@ -251,35 +271,39 @@ void ServerCommands::OnPlaySound(std::string_view head) {
         if (!m_SoundPath.empty()) {
             return;
         }
-        m_SoundPath = net::GetTagText(head, "[[Url:", "]]");
+        m_SoundPath = net::wire::SoundUrl(head);
     }
     m_Host.WakeSoundWorker();
 }
 
 void ServerCommands::OnRecording(net::CommandChannel& channel, std::string_view head) {
-    if (Has(head, "[StartRec]")) {
+    const net::wire::RecordingOrder order = net::wire::ParseRecordingOrder(head);
+    if (order.start) {
+        // The new name is in place before the device starts: no early buffer can land in the
+        // previous recording's file.
         m_Host.StopRecord();
-        const std::string share = net::GetTagText(head, "[[Share:", "]]");
-        m_Host.StartRecord();
-        const int itemId = net::GetTagInt(head, "[Lg_It_Id_", "]");
         const std::time_t now = m_Now != nullptr ? m_Now() : std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
-        const std::string file = RecordingFileName(share, itemId, local);
+        const std::string file = RecordingFileName(order.share, order.itemId, local);
         {
             std::lock_guard lock(m_StateMutex);
-            m_ShareFolder = share;
+            m_ShareFolder = order.share;
             m_RecordingFile = file;
         }
         m_Host.SetRecordingFile(file);
+        m_Host.StartRecord();
         return;
     }
-    if (Has(head, "[StopRec]")) {
+    if (order.stop) {
         m_Host.StopRecord();
     }
-    if (Has(head, "[PlayRec]") || Has(head, "[And_Play]")) {
-        m_Host.StopRecord();
-        net::SendCommand(channel, net::cmd::kPlayRecording, "[[Play:" + RecordingFile() + "]]");
+    if (order.play) {
+        // The reply names a finished file: it goes once the stop has written the lengths.
+        std::string reply = net::wire::PlayRecordingReply(RecordingFile());
+        m_Host.StopRecordThen([&channel, reply = std::move(reply)] {
+            net::SendCommand(channel, net::cmd::kPlayRecording, reply);
+        });
     }
 }
 
@@ -289,12 +313,12 @@ void ServerCommands::LoadPanelFile(const std::string& file) {
     // thread, which only swaps the parsed panel in.
     std::optional<panel::PanelModel> loaded;
     loaded.emplace();
-    const std::string nativePath = PathMap::ToNative(file);
+    const std::string nativePath = platform::PathMap::ToNative(file);
     std::string refused;
     if (!panel::ReadPanelFile(nativePath, *loaded, &refused)) {
         loaded.reset();
         if (!refused.empty()) {
-            std::cerr << "velmora-panel: panel file " << nativePath << " " << refused << "\n";
+            platform::LogWarning("app", "panel file " + nativePath + " " + refused);
         }
     } else {
         for (panel::PanelPage& page : loaded->pages) {
@@ -349,6 +373,10 @@ std::string ServerCommands::PanelNames() const {
     std::lock_guard lock(m_StateMutex);
     return m_PanelNames;
 }
+std::string ServerCommands::TakePanelNames() {
+    std::lock_guard lock(m_StateMutex);
+    return std::exchange(m_PanelNames, std::string());
+}
 bool ServerCommands::AwaitingPanel() const {
     std::lock_guard lock(m_StateMutex);
     return m_AwaitingPanel;
@@ -388,7 +416,10 @@ std::string RecordingFileName(const std::string& shareFolder, int itemId, const 
     std::snprintf(name, sizeof name, "[Lg_It_Id_%d]D[%02d-%02d-%04d]T[%02d-%02d-%02d]", itemId,
                   local.tm_mday, local.tm_mon + 1, local.tm_year + 1900, local.tm_hour,
                   local.tm_min, local.tm_sec);
-    return shareFolder + "\\" + name + ".wav";
+    // The share as the server sent it, joined the way its own paths are: a POSIX share with
+    // "/", anything else (a Windows share) with "\\".
+    const char* separator = !shareFolder.empty() && shareFolder.front() == '/' ? "/" : "\\";
+    return shareFolder + separator + name + ".wav";
 }
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 
 #include "net/CommandNumbers.h"
 #include "net/CommandText.h"
+#include "net/WireTexts.h"
 #include "platform/Tick.h"
 
 namespace velmora {
@@ -50,7 +51,7 @@ std::optional<std::string> SpeechRelay::Poll(net::CommandChannel& channel, bool 
             return std::nullopt;
         }
     }
-    net::SendCommand(channel, net::cmd::kSpeechText, "st(" + *text + ")et");
+    net::SendCommand(channel, net::cmd::kSpeechText, net::wire::SpeechText(*text));
     return text;
 }
 

@@ -95,15 +95,6 @@ bool ShouldRun(const std::string& settingsArgument, const PanelSettings& setting
     return !IsStartupLaunch(settingsArgument) || settings.m_LaunchAtStartup;
 }
 
-WindowRect ResolveStartRect(const WindowRect& saved, const WindowRect& desktop) {
-    if (saved.left > desktop.right || saved.top > desktop.bottom) {
-        const std::int32_t w = desktop.Width();
-        const std::int32_t h = desktop.Height();
-        return WindowRect{100, 100, w / 4 + 100, h / 4 + 100};
-    }
-    return saved;
-}
-
 void UseCNumericLocale() {
     std::setlocale(LC_NUMERIC, "C");
 }

@@ -32,11 +32,6 @@ std::string ChooseSettingsPath(const std::string& settingsArgument);
 // A start-up launch goes on only when the settings allow launching at start-up.
 bool ShouldRun(const std::string& settingsArgument, const PanelSettings& settings);
 
-// The rectangle the window opens at: a saved rectangle whose left edge lies beyond the
-// desktop's right edge, or whose top lies below its bottom, becomes
-// (100, 100, W/4 + 100, H/4 + 100) on a W x H desktop.
-WindowRect ResolveStartRect(const WindowRect& saved, const WindowRect& desktop);
-
 // Numbers in commands and files are written with "%f" and read with atof semantics, and both
 // follow LC_NUMERIC. QApplication sets the C locale from the environment on Unix, so on a
 // German machine "50.000000" would go out as "50,000000" and "150.5" would be read as 150.

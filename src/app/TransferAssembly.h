@@ -20,6 +20,9 @@ class TransferAssembly {
 public:
     static constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
 
+    // `what` names the transfer in the log line of a dropped one.
+    explicit TransferAssembly(std::string_view what = "transfer") : m_What(what) {}
+
     // Takes one packet (its head and its whole block); true when the transfer is complete.
     bool Step(std::string_view head, std::string_view block);
 
@@ -29,10 +32,16 @@ public:
     void Clear();
 
 private:
+    // Drops the transfer and says why, when it had taken anything.
+    void Drop(std::string_view why);
+
+    std::string m_What;
     std::string m_Bytes;
     std::int64_t m_Total = 0;
     // Index of the last packet taken; 0 while no transfer is open.
     std::int32_t m_LastPack = 0;
+    // The packet count the last packet announced.
+    std::int32_t m_Packs = 0;
 };
 
 // The plain file name a server-given name may be stored under in the panel image folder, or

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/CQuilloDlg.h"
+#include "app/Logging.h"
 #include "app/StartupOptions.h"
 #include "audio/SoundPlayer.h"
 #include "platform/PathMap.h"
@@ -22,15 +23,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.driveRoot) {
-        PathMap::SetDriveRoot(*options.driveRoot);
+        platform::PathMap::SetDriveRoot(*options.driveRoot);
     }
 
     const std::string settingsPath = ChooseSettingsPath(options.settingsArgument);
     PanelSettings settings;
-    LoadSettingsFile(PathMap::ToNative(settingsPath), settings);
+    LoadSettingsFile(platform::PathMap::ToNative(settingsPath), settings);
     if (!ShouldRun(options.settingsArgument, settings)) {
         std::cerr << "velmora-panel: launched at start-up, but launching at start-up is off in "
-                  << PathMap::ToNative(settingsPath) << "; not starting.\n";
+                  << platform::PathMap::ToNative(settingsPath) << "; not starting.\n";
         return 0;
     }
 
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     UseCNumericLocale();
+    RouteLibraryLogs();
     // The panel's colours come from the server, never from the desktop theme.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 

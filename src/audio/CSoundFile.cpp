@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <utility>
 
 #include "audio/RiffBytes.h"
+#include "platform/Log.h"
 
 namespace velmora::audio {
 
@@ -62,6 +64,7 @@ bool CSoundFile::OpenForWrite() {
     }
     m_hmmio = std::fopen(m_FileName.c_str(), "wb");
     if (m_hmmio == nullptr) {
+        platform::LogWarning("audio", "sound file " + m_FileName + " could not be created");
         m_Mode = kNone;
         return false;
     }
@@ -85,6 +88,7 @@ bool CSoundFile::OpenForWrite() {
     std::copy_n(format, kWaveFormatBytes, header + 20);
     Put32(header + 38, kData);
     if (!WriteAll(m_hmmio, header, sizeof header)) {
+        platform::LogWarning("audio", "sound file " + m_FileName + ": header not written");
         std::fclose(m_hmmio);
         m_hmmio = nullptr;
         m_Mode = kNone;
@@ -200,10 +204,16 @@ std::size_t CSoundFile::Write(const void* bytes, std::size_t n) {
     constexpr std::uint64_t kMaxData =
         std::numeric_limits<std::uint32_t>::max() - kRiffOverhead - 1;
     if (n > kMaxData - m_DataBytes) {
+        platform::LogWarning(
+            "audio", "sound file " + m_FileName + " full: " + std::to_string(n) + " bytes refused");
         return 0;
     }
     const std::size_t written = std::fwrite(bytes, 1, n, m_hmmio);
     m_DataBytes += written;
+    if (written < n) {
+        platform::LogWarning("audio", "sound file " + m_FileName + ": " +
+                                          std::to_string(n - written) + " bytes not written");
+    }
     return written;
 }
 
@@ -241,10 +251,14 @@ void CSoundFile::Close() {
         }
         m_SubChunk.cksize = static_cast<std::uint32_t>(m_DataBytes);
         m_RiffChunk.cksize = static_cast<std::uint32_t>(kRiffOverhead + padded);
-        WriteAt(m_SubChunk.dwDataOffset - 4, m_SubChunk.cksize);
-        WriteAt(4, m_RiffChunk.cksize);
+        if (!WriteAt(m_SubChunk.dwDataOffset - 4, m_SubChunk.cksize) ||
+            !WriteAt(4, m_RiffChunk.cksize)) {
+            platform::LogWarning("audio", "sound file " + m_FileName + ": lengths not written");
+        }
     }
-    std::fclose(m_hmmio);
+    if (std::fclose(m_hmmio) != 0 && m_Mode == kWriting) {
+        platform::LogWarning("audio", "sound file " + m_FileName + " not saved whole");
+    }
     m_hmmio = nullptr;
 }
 

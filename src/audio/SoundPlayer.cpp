@@ -351,14 +351,15 @@ private:
         const QAudio::State state = m_Sink->state();
         if (state == QAudio::IdleState && m_Source->atEnd()) {
             if (!m_Drain.isActive()) {
-                // Idle can mean "all handed to the sound server" rather than "all heard":
-                // let the rest play out before stopping the sink.
-                const qint64 left = m_DurationMs - m_Clock.elapsed();
-                if (left > 0) {
-                    m_Drain.start(static_cast<int>(std::min<qint64>(left + 100, m_Job->maxPlayMs)));
-                } else {
-                    Finish(true);
-                }
+                // Idle means "all handed to the sound server", not "all heard": the server
+                // still holds up to a buffer of it, and stopping the sink now throws that away
+                // (the last tenth of a second or more of every sound). Let it play out: the
+                // buffer's length, or the rest of the sound's own time if that is longer.
+                const qint64 buffered =
+                    m_Sink->format().durationForBytes(m_Sink->bufferSize()) / 1000;
+                const qint64 left = std::max(buffered, m_DurationMs - m_Clock.elapsed());
+                m_Drain.start(
+                    static_cast<int>(std::min<qint64>(left + kDrainMarginMs, m_Job->maxPlayMs)));
             }
         } else if (state == QAudio::StoppedState && m_Sink->error() != QAudio::NoError) {
             Finish(false, "the audio output failed");
@@ -406,6 +407,8 @@ private:
     }
 
     static constexpr int kWatchMs = 200;
+    // Beyond the sound server's buffer: the server's own period and scheduling.
+    static constexpr int kDrainMarginMs = 100;
 
     std::shared_ptr<SoundPlayer::Job> m_Job;
     QAudioDecoder* m_Decoder = nullptr;

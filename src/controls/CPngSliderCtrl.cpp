@@ -12,7 +12,7 @@
 #include "platform/Tick.h"
 #include "winmsg/PostedMessage.h"
 
-namespace velmora {
+namespace velmora::controls {
 
 namespace {
 
@@ -95,7 +95,7 @@ void CPngSliderCtrl::ApplyValue(double v) {
     v = std::clamp(v, lo, hi);
     const double span = m_Value.maxValue - m_Value.minValue;
     double f = span != 0.0 ? (v - m_Value.minValue) / span : 0.0;
-    if (!m_Value.vertical && style != 2 && reversed) {
+    if (TrackRunsAgainstValue()) {
         f = 1.0 - f;
     }
     SetFraction(f);
@@ -115,10 +115,22 @@ void CPngSliderCtrl::SetFraction(double f) {
 void CPngSliderCtrl::ValueFromFraction() {
     const double span = m_Value.maxValue - m_Value.minValue;
     double f = m_Value.fraction;
-    if (!m_Value.vertical && style != 2 && reversed) {
+    if (TrackRunsAgainstValue()) {
         f = 1.0 - f;
     }
     m_Value.value = m_Value.minValue + span * f;
+}
+
+bool CPngSliderCtrl::TrackRunsAgainstValue() const {
+    if (!m_Value.vertical) {
+        return style != 2 && reversed;
+    }
+    // Turning kinds take their fraction from an angle, not from a place on a track.
+    const WidgetKind k = EffectiveKind();
+    if (k == WidgetKind::Knob || k == WidgetKind::PieChart || k == WidgetKind::PolarPad) {
+        return false;
+    }
+    return style != 1 && m_Value.maxValue > m_Value.minValue;
 }
 
 void CPngSliderCtrl::SetPadPosition(double xPercent, double yPercent) {
@@ -140,7 +152,12 @@ void CPngSliderCtrl::SetPadPosition(double xPercent, double yPercent) {
 void CPngSliderCtrl::SetWidgetRect(int left, int top, int right, int bottom) {
     const SliderLayout layout = ComputeLayout(*this, IntRect{left, top, right, bottom});
     m_Geometry = layout.geometry;
+    const bool againstBefore = TrackRunsAgainstValue();
     m_Value.vertical = layout.vertical;
+    if (TrackRunsAgainstValue() != againstBefore) {
+        // Turned upright or on its side: the same value now sits at the other end.
+        m_Value.fraction = 1.0 - m_Value.fraction;
+    }
     faceStyle.cornerRadius = layout.faceCornerRadius;
     faceStyle.borderWidth = layout.faceBorderWidth;
     thumbStyle.cornerRadius = layout.thumbCornerRadius;
@@ -260,7 +277,7 @@ void CPngSliderCtrl::Notify(int code) {
     if (code == kNotifyValueChanged) {
         m_Input.valuePending = false;
     }
-    PostMessageTo(m_NotifyTarget.data(), WM_PNGSLIDER_NOTIFY, code, PackWidgetKey(Key()));
+    winmsg::PostMessageTo(m_NotifyTarget.data(), WM_PNGSLIDER_NOTIFY, code, PackWidgetKey(Key()));
     if (m_Observer) {
         m_Observer(*this, code);
     }
@@ -288,4 +305,4 @@ void CPngSliderCtrl::RepaintThrottled() {
     m_Window->RepaintLater(kRedrawThrottleMs + 1 - waited);
 }
 
-}  // namespace velmora
+}  // namespace velmora::controls

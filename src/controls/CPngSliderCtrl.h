@@ -15,7 +15,7 @@
 
 class QObject;
 
-namespace velmora {
+namespace velmora::controls {
 
 class SliderWindow;
 
@@ -164,6 +164,9 @@ public:
     void SetValue(double v);
     void SetFraction(double f);
     void ValueFromFraction();
+    // True when the track's position runs against the value: a reversed horizontal track, and a
+    // flat upright one with a rising range, which shows (and takes) a higher value higher up.
+    bool TrackRunsAgainstValue() const;
     // Places a pad's knob (kind 14) at a position in percent of the pad.
     void SetPadPosition(double xPercent, double yPercent);
 
@@ -240,4 +243,4 @@ private:
     SliderWindow* m_Window = nullptr;
 };
 
-}  // namespace velmora
+}  // namespace velmora::controls

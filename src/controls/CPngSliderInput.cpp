@@ -8,7 +8,7 @@
 #include "controls/SliderWindow.h"
 #include "platform/Tick.h"
 
-namespace velmora {
+namespace velmora::controls {
 
 namespace {
 
@@ -523,4 +523,4 @@ bool CPngSliderCtrl::ProcessHostedMessage(const HostedMessage& msg) {
     return handled;
 }
 
-}  // namespace velmora
+}  // namespace velmora::controls

@@ -12,10 +12,10 @@
 #include "controls/WidgetRenderer.h"
 #include "winmsg/TimerTable.h"
 
-namespace velmora {
+namespace velmora::controls {
 
 CPngSliderWnd::CPngSliderWnd(QWidget* parent) : QWidget(parent) {
-    m_Timers = new TimerTable(this, [this](int id) { m_Ctrl.OnTimer(id); });
+    m_Timers = new winmsg::TimerTable(this, [this](int id) { m_Ctrl.OnTimer(id); });
     m_RepaintTimer = new QTimer(this);
     m_RepaintTimer->setSingleShot(true);
     connect(m_RepaintTimer, &QTimer::timeout, this, [this] { Repaint(); });
@@ -205,4 +205,4 @@ bool CPngSliderWnd::ChooseSetToDefault() {
     return menu.exec(QCursor::pos()) == entry;
 }
 
-}  // namespace velmora
+}  // namespace velmora::controls

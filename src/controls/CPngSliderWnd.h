@@ -9,9 +9,11 @@
 
 class QTimer;
 
-namespace velmora {
-
+namespace velmora::winmsg {
 class TimerTable;
+}  // namespace velmora::winmsg
+
+namespace velmora::controls {
 
 // A panel widget with a window of its own (the paint dialog's sliders): it owns one
 // CPngSliderCtrl, feeds it its mouse input, runs its timers and paints it. Notifications go to
@@ -24,7 +26,7 @@ public:
 
     CPngSliderCtrl& Ctrl() { return m_Ctrl; }
     const CPngSliderCtrl& Ctrl() const { return m_Ctrl; }
-    TimerTable& Timers() { return *m_Timers; }
+    winmsg::TimerTable& Timers() { return *m_Timers; }
 
     // Opens `linked` (a keyboard or an edit box) for the widget; it is closed once the focus
     // is neither on it nor on the widget, checked every `periodMs`.
@@ -65,7 +67,7 @@ private:
     bool ChooseSetToDefault() override;
 
     CPngSliderCtrl m_Ctrl;
-    TimerTable* m_Timers = nullptr;
+    winmsg::TimerTable* m_Timers = nullptr;
     QTimer* m_RepaintTimer = nullptr;
     QPointer<QWidget> m_Linked;
     std::function<bool()> m_ButtonQuery;
@@ -75,4 +77,4 @@ private:
     bool m_DownDown = false;
 };
 
-}  // namespace velmora
+}  // namespace velmora::controls

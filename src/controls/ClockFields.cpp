@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace velmora {
+namespace velmora::controls {
 
 ClockSplit SplitDuration(double ms) {
     ClockSplit split;
@@ -142,4 +142,4 @@ int DragClockField(int field, int valueAtPress, double dx) {
     return static_cast<int>(std::clamp(moved, 0.0, top));
 }
 
-}  // namespace velmora
+}  // namespace velmora::controls

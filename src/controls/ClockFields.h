@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace velmora {
+namespace velmora::controls {
 
 // Time fields of a time display (kind 7) and its seven-segment look.
 struct ClockRecord {
@@ -58,4 +58,4 @@ int ClockFieldAt(double x, double left, double width);
 // clamped to the field's range.
 int DragClockField(int field, int valueAtPress, double dx);
 
-}  // namespace velmora
+}  // namespace velmora::controls

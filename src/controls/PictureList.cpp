@@ -5,7 +5,7 @@
 
 #include "net/TagText.h"
 
-namespace velmora {
+namespace velmora::controls {
 
 PictureList ParsePictureSet(std::string_view text, int widgetKind) {
     PictureList list;
@@ -52,4 +52,4 @@ void ScrollPictures(PictureList& list, double dxPixels, double cellWidth) {
     list.scroll = std::clamp(list.scrollAtPress + dxPixels / cellWidth, 0.0, last);
 }
 
-}  // namespace velmora
+}  // namespace velmora::controls

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velmora {
+namespace velmora::controls {
 
 // The pictures a picture strip (kinds 15 and 16) shows side by side, its scroll position and
 // its selection.
@@ -36,4 +36,4 @@ int PictureAt(const PictureList& list, double x, double left, double cellWidth);
 // pictures.
 void ScrollPictures(PictureList& list, double dxPixels, double cellWidth);
 
-}  // namespace velmora
+}  // namespace velmora::controls

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace velmora {
+namespace velmora::controls {
 
 std::optional<double> PointerAngle(double dx, double dy) {
     if (!std::isfinite(dx) || !std::isfinite(dy) || (dx == 0.0 && dy == 0.0)) {
@@ -47,4 +47,4 @@ PadPosition PadPositionFor(double dx, double dy, double width, double height) {
     return pad;
 }
 
-}  // namespace velmora
+}  // namespace velmora::controls

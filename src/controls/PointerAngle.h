@@ -2,7 +2,7 @@
 
 #include <optional>
 
-namespace velmora {
+namespace velmora::controls {
 
 // The angle in degrees (0 to below 360) of a point `dx`, `dy` pixels from a dial's centre
 // (y grows downward): 0 straight below, 90 right, 180 above, 270 left. None at the exact centre,
@@ -21,4 +21,4 @@ struct PadPosition {
 };
 PadPosition PadPositionFor(double dx, double dy, double width, double height);
 
-}  // namespace velmora
+}  // namespace velmora::controls

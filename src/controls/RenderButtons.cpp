@@ -6,7 +6,7 @@
 #include "controls/RenderParts.h"
 #include "controls/WidgetRenderer.h"
 
-namespace velmora::render {
+namespace velmora::controls::render {
 
 namespace {
 
@@ -104,4 +104,4 @@ void PaintKey(Frame& f) {
     }
 }
 
-}  // namespace velmora::render
+}  // namespace velmora::controls::render

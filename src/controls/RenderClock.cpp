@@ -8,7 +8,7 @@
 #include "controls/RenderParts.h"
 #include "controls/WidgetRenderer.h"
 
-namespace velmora::render {
+namespace velmora::controls::render {
 
 namespace {
 
@@ -151,4 +151,4 @@ void PaintTimeDisplay(Frame& f) {
     }
 }
 
-}  // namespace velmora::render
+}  // namespace velmora::controls::render

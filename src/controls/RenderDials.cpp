@@ -4,7 +4,6 @@
 #include <QPen>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 
 #include "controls/ClockFields.h"
@@ -12,7 +11,7 @@
 #include "controls/ShapeCache.h"
 #include "controls/WidgetRenderer.h"
 
-namespace velmora::render {
+namespace velmora::controls::render {
 
 namespace {
 
@@ -32,6 +31,11 @@ private:
     QPainter& m_P;
 };
 
+// A size from the style, at least 0 and at most `limit` (a size within the widget).
+double PenWithin(double size, double limit) {
+    return std::isnan(size) ? 0.0 : std::clamp(size, 0.0, std::max(0.0, limit));
+}
+
 double SafeAngle(double degrees) {
     return std::isfinite(degrees) ? std::fmod(degrees, 360.0) : 0.0;
 }
@@ -40,13 +44,43 @@ QRectF AroundOrigin(double reach) {
     return QRectF(-reach - 1, -reach - 1, 2 * reach + 2, 2 * reach + 2);
 }
 
+// Shapes that look the same at any angle about the origin are drawn unturned: a turned painter
+// would keep them from the shape cache. Only a turn is taken off, never a scale or a shear.
+class UnturnedAtOrigin {
+public:
+    explicit UnturnedAtOrigin(QPainter& p) : m_P(p) {
+        const QTransform& t = p.transform();
+        const bool turnOnly = t.type() == QTransform::TxRotate &&
+                              std::abs(t.m11() - t.m22()) < 1e-9 &&
+                              std::abs(t.m12() + t.m21()) < 1e-9 &&
+                              std::abs(t.m11() * t.m11() + t.m12() * t.m12() - 1.0) < 1e-9;
+        if (turnOnly) {
+            m_Saved = true;
+            const QPointF origin = t.map(QPointF(0, 0));
+            p.save();
+            p.setTransform(QTransform::fromTranslate(origin.x(), origin.y()));
+        }
+    }
+    ~UnturnedAtOrigin() {
+        if (m_Saved) {
+            m_P.restore();
+        }
+    }
+    UnturnedAtOrigin(const UnturnedAtOrigin&) = delete;
+    UnturnedAtOrigin& operator=(const UnturnedAtOrigin&) = delete;
+
+private:
+    QPainter& m_P;
+    bool m_Saved = false;
+};
+
 void Disc(QPainter& p, std::uint32_t argb, double radius) {
     if (!(radius > 0.0)) {
         return;
     }
-    char key[48];
-    std::snprintf(key, sizeof key, "disc|%08x|%.4f", argb, radius);
-    ShapeCache::Draw(p, AroundOrigin(radius), key, [&](QPainter& target) {
+    UnturnedAtOrigin unturned(p);
+    const ShapeKey key = ShapeKey("disc").Add(argb).Add(radius);
+    ShapeCache::Draw(p, AroundOrigin(radius), key.Str(), [&](QPainter& target) {
         target.setPen(Qt::NoPen);
         target.setBrush(ArgbColor(argb));
         target.drawEllipse(QPointF(0, 0), radius, radius);
@@ -61,9 +95,9 @@ void Ring(QPainter& p, std::uint32_t argb, double radius, double width) {
     if ((argb >> 24) == 0) {
         return;
     }
-    char key[64];
-    std::snprintf(key, sizeof key, "ring|%08x|%.4f|%.4f", argb, radius, width);
-    ShapeCache::Draw(p, AroundOrigin(radius + width / 2.0), key, [&](QPainter& target) {
+    UnturnedAtOrigin unturned(p);
+    const ShapeKey key = ShapeKey("ring").Add(argb).Add(radius).Add(width);
+    ShapeCache::Draw(p, AroundOrigin(radius + width / 2.0), key.Str(), [&](QPainter& target) {
         QPainterPath ring;
         ring.addEllipse(QPointF(0, 0), radius + width / 2.0, radius + width / 2.0);
         const double inner = radius - width / 2.0;
@@ -110,7 +144,9 @@ void PaintKnob(Frame& f) {
     // The disc looks the same at any angle: only the pointer turns.
     const double discRadius = std::min(w.thumbRatio * side / 3.0, side) / 2.0;
     Disc(f.p, w.faceStyle.color1, discRadius);
-    Ring(f.p, w.faceStyle.border, discRadius, std::max(1.0, double(w.faceStyle.borderWidth)));
+    // The ring is at least a pixel wide and, where the disc leaves room, stays on the face.
+    Ring(f.p, w.faceStyle.border, discRadius,
+         std::max(1.0, PenWithin(w.faceStyle.borderWidth, side - 2.0 * discRadius)));
     f.p.rotate(turn);
     // The pointer runs from inside the disc to the edge of the face; at rest it points down,
     // where the value's angle starts.
@@ -128,8 +164,9 @@ void PaintKnob(Frame& f) {
 void PaintRingGauge(Frame& f) {
     const CPngSliderCtrl& w = f.w;
     const double side = f.face.height();
-    const double trackWidth = std::max(0.0, double(w.thumbStyle.sizeFraction) * 20.0);
-    const double valueWidth = std::max(0.0, double(w.thumbStyle.borderFraction) * 60.0);
+    // Pen widths from the style, at most the face's radius.
+    const double trackWidth = PenWithin(double(w.thumbStyle.sizeFraction) * 20.0, side / 2.0);
+    const double valueWidth = PenWithin(double(w.thumbStyle.borderFraction) * 60.0, side / 2.0);
     {
         CentreOnFace centre(f);
         const double radius = side / 2.0 - std::max(trackWidth, valueWidth) / 2.0;
@@ -162,9 +199,8 @@ void PaintNeedle(Frame& f) {
     if (value > 100.0) {
         // A time of day or duration in milliseconds: hours, minutes and seconds hands.
         const ClockSplit t = SplitDuration(value);
-        char key[64];
-        std::snprintf(key, sizeof key, "ticks|%08x|%.4f", w.faceStyle.color3, radius);
-        ShapeCache::Draw(f.p, AroundOrigin(radius), key, [&](QPainter& target) {
+        const ShapeKey key = ShapeKey("ticks").Add(w.faceStyle.color3).Add(radius);
+        ShapeCache::Draw(f.p, AroundOrigin(radius), key.Str(), [&](QPainter& target) {
             target.setPen(QPen(ArgbColor(w.faceStyle.color3), std::max(1.0, side / 80.0)));
             for (int i = 0; i < 12; ++i) {
                 const double a = i * 30.0 * std::numbers::pi / 180.0;
@@ -207,7 +243,8 @@ void PaintNeedle(Frame& f) {
     needle.lineTo(0, radius * 0.15);
     needle.lineTo(-half, 0);
     needle.closeSubpath();
-    const double pen = std::max(0.0, w.faceStyle.sizeFraction * side / 20.0);
+    // Thin enough that the needle's round ends stay on the face.
+    const double pen = PenWithin(w.faceStyle.sizeFraction * side / 20.0, side / 10.0);
     f.p.setPen(pen > 0.0 ? QPen(ArgbColor(w.thumbStyle.color1), pen, Qt::SolidLine, Qt::RoundCap,
                                 Qt::RoundJoin)
                          : QPen(Qt::NoPen));
@@ -225,17 +262,19 @@ void PaintPolarPad(Frame& f) {
     const double ring = std::min(w.faceStyle.sizeFraction * width / 5.0, radius);
     Ring(f.p, w.faceStyle.border, radius - ring / 2.0, ring);
     f.p.rotate(SafeAngle(360.0 - 360.0 * w.Fraction()));
-    const double knob = w.thumbStyle.sizeFraction * (width / 2.0) * 0.5;
+    // The knob with its edge is at most as large as the face.
+    const double pen = PenWithin(w.faceStyle.textSizeFraction * width / 20.0, radius / 2.0);
+    const double knob =
+        PenWithin(w.thumbStyle.sizeFraction * (width / 2.0) * 0.5, 2.0 * radius - pen);
     // On a pad wider than high the knob still stays on the round face.
     const double distance = std::isfinite(w.padRadius)
                                 ? std::clamp(w.padRadius, 0.0, std::min(width, 2.0 * radius) / 2.0)
                                 : 0.0;
     if (knob > 0.0) {
         f.p.setBrush(ArgbColor(Frame::Color(w.thumbStyle, f.state)));
-        const double pen = w.faceStyle.textSizeFraction * width / 20.0;
         f.p.setPen(pen > 0.0 ? QPen(ArgbColor(w.thumbStyle.border), pen) : QPen(Qt::NoPen));
         f.p.drawEllipse(QPointF(0, distance), knob / 2.0, knob / 2.0);
     }
 }
 
-}  // namespace velmora::render
+}  // namespace velmora::controls::render

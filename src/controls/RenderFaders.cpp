@@ -3,17 +3,17 @@
 #include <cstdio>
 
 #include "controls/RenderParts.h"
+#include "controls/SliderLayout.h"
 #include "controls/WidgetRenderer.h"
 
-namespace velmora::render {
+namespace velmora::controls::render {
 
 void PaintFader(Frame& f) {
     const CPngSliderCtrl& w = f.w;
     const bool toggle = w.EffectiveKind() == WidgetKind::Toggle;
-    if (!toggle) {
-        const QImage background = f.FileImage(w.backgroundImage, f.rect.size());
-        DrawStateImage(f.p, background, w, 1.0, f.rect);
-    }
+    // A toggle is a fader without the image set: its background picture is drawn all the same.
+    const QImage background = f.FileImage(w.backgroundImage, f.rect.size());
+    DrawStateImage(f.p, background, w, 1.0, f.rect);
     const double thumbBorder = w.thumbStyle.borderWidth;
     const QRectF thumbInset =
         f.thumb.adjusted(thumbBorder, thumbBorder, -thumbBorder, -thumbBorder);
@@ -51,13 +51,14 @@ void PaintFlat(Frame& f) {
     const FlatColors& c = w.flatColors;
     f.p.fillRect(f.rect, ArgbColor(c.track));
     if (w.showThumb) {
+        const QRectF thumb = ToQRect(FlatThumbBox(w.Geometry(), w.ValueState()));
         f.p.setPen(QPen(ArgbColor(c.thumbEdge), 1.0));
         f.p.setBrush(ArgbColor(c.thumb));
-        f.p.drawRect(f.thumb.adjusted(0.5, 0.5, -0.5, -0.5));
+        f.p.drawRect(thumb.adjusted(0.5, 0.5, -0.5, -0.5));
     }
     char text[64];
     std::snprintf(text, sizeof text, w.FractionalStep() ? "%.2f" : "%.0f", w.Value());
     DrawCaption(f.p, w, text, f.rect, c.text[0], 37);
 }
 
-}  // namespace velmora::render
+}  // namespace velmora::controls::render

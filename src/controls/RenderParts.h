@@ -9,7 +9,7 @@
 
 #include "controls/CPngSliderCtrl.h"
 
-namespace velmora::render {
+namespace velmora::controls::render {
 
 struct Frame {
     QPainter& p;
@@ -57,4 +57,4 @@ void PaintPieChart(Frame& f);      // kind 10
 void PaintPictureStrip(Frame& f);  // kinds 15 and 16
 void PaintFlat(Frame& f);          // styles 0 and 2
 
-}  // namespace velmora::render
+}  // namespace velmora::controls::render

@@ -7,7 +7,7 @@
 #include "controls/RenderParts.h"
 #include "controls/WidgetRenderer.h"
 
-namespace velmora::render {
+namespace velmora::controls::render {
 
 namespace {
 
@@ -78,4 +78,4 @@ void PaintPictureStrip(Frame& f) {
     f.p.restore();
 }
 
-}  // namespace velmora::render
+}  // namespace velmora::controls::render

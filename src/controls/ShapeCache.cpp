@@ -5,7 +5,7 @@
 #include <cmath>
 #include <unordered_map>
 
-namespace velmora {
+namespace velmora::controls {
 
 namespace {
 
@@ -38,14 +38,11 @@ void ShapeCache::Draw(QPainter& p, const QRectF& bounds, const std::string& key,
     const double iy = std::floor(at.y());
     const double fx = at.x() - ix;
     const double fy = at.y() - iy;
-    std::string fullKey = key;
-    char place[96];
-    std::snprintf(place, sizeof place, "|%.4f|%.4f|%.4f|%.4f", bounds.width(), bounds.height(), fx,
-                  fy);
-    fullKey += place;
+    ShapeKey fullKey(key);
+    fullKey.Add(bounds.width()).Add(bounds.height()).Add(fx).Add(fy);
 
     auto& shapes = Shapes();
-    auto it = shapes.find(fullKey);
+    auto it = shapes.find(fullKey.Str());
     if (it == shapes.end()) {
         if (shapes.size() >= kMaxShapes) {
             shapes.clear();
@@ -61,7 +58,7 @@ void ShapeCache::Draw(QPainter& p, const QRectF& bounds, const std::string& key,
             ip.translate(1.0 + fx - bounds.x(), 1.0 + fy - bounds.y());
             draw(ip);
         }
-        it = shapes.emplace(std::move(fullKey), std::move(image)).first;
+        it = shapes.emplace(std::move(fullKey.Str()), std::move(image)).first;
     }
     p.save();
     p.resetTransform();
@@ -73,4 +70,4 @@ void ShapeCache::Clear() {
     Shapes().clear();
 }
 
-}  // namespace velmora
+}  // namespace velmora::controls

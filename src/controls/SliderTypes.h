@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace velmora {
+namespace velmora::controls {
 
 // The widget's notification message and its codes (wParam); lParam is the widget's key.
 inline constexpr std::uint32_t WM_PNGSLIDER_NOTIFY = 0x28B8;
@@ -90,4 +90,4 @@ struct BoxF {
 
 using PointF = platform::PointF;
 
-}  // namespace velmora
+}  // namespace velmora::controls

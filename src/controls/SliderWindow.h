@@ -1,6 +1,6 @@
 #pragma once
 
-namespace velmora {
+namespace velmora::controls {
 
 // What a widget needs of its own window in windowed mode. A hosted widget has none, and then
 // every window call is skipped.
@@ -34,4 +34,4 @@ public:
     virtual bool ChooseSetToDefault() = 0;
 };
 
-}  // namespace velmora
+}  // namespace velmora::controls

@@ -6,7 +6,7 @@
 
 #include "controls/WidgetRenderer.h"
 
-namespace velmora {
+namespace velmora::controls {
 
 WidgetContainer::WidgetContainer(QObject* notifyTarget) : m_NotifyTarget(notifyTarget) {}
 
@@ -121,4 +121,4 @@ QRect WidgetBounds(const CPngSliderCtrl& widget) {
     return QRect(cx - reach, cy - reach, 2 * reach, 2 * reach);
 }
 
-}  // namespace velmora
+}  // namespace velmora::controls

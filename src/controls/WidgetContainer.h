@@ -9,7 +9,7 @@
 class QObject;
 class QPainter;
 
-namespace velmora {
+namespace velmora::controls {
 
 // The hosted widgets of one panel window, in drawing order, with the pool they come from. A
 // widget is never deleted while the container lives: a released widget is reset and waits,
@@ -58,4 +58,4 @@ private:
 // turning circle.
 QRect WidgetBounds(const CPngSliderCtrl& widget);
 
-}  // namespace velmora
+}  // namespace velmora::controls

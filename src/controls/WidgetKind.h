@@ -1,6 +1,6 @@
 #pragma once
 
-namespace velmora {
+namespace velmora::controls {
 
 // What a panel widget is: the one widget class paints and handles each of these in its own
 // way. The numbers are the kind codes the widget's `kind` field holds.
@@ -35,4 +35,4 @@ constexpr int KindCode(WidgetKind kind) {
     return static_cast<int>(kind);
 }
 
-}  // namespace velmora
+}  // namespace velmora::controls

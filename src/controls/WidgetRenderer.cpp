@@ -4,9 +4,9 @@
 #include <QPainterPath>
 #include <QStaticText>
 #include <QString>
+#include <QTextOption>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <unordered_map>
 
@@ -15,7 +15,7 @@
 #include "controls/ShapeCache.h"
 #include "platform/Tick.h"
 
-namespace velmora {
+namespace velmora::controls {
 
 namespace render {
 
@@ -98,13 +98,21 @@ void FillFramedDirect(QPainter& p, std::uint32_t fill, double fillRadius, const 
 void FillFramed(QPainter& p, std::uint32_t fill, double fillRadius, const QRectF& fillRect,
                 std::uint32_t border, double width, double outerRadius, const QRectF& outerRect) {
     const QRectF bounds = fillRect.united(outerRect).adjusted(-1, -1, 1, 1);
-    char key[160];
-    std::snprintf(
-        key, sizeof key, "framed|%08x|%08x|%.4f|%.4f|%.4f|%.4f,%.4f,%.4f,%.4f|%.4f,%.4f,%.4f,%.4f",
-        fill, border, fillRadius, width, outerRadius, fillRect.x() - bounds.x(),
-        fillRect.y() - bounds.y(), fillRect.width(), fillRect.height(), outerRect.x() - bounds.x(),
-        outerRect.y() - bounds.y(), outerRect.width(), outerRect.height());
-    ShapeCache::Draw(p, bounds, key, [&](QPainter& target) {
+    const ShapeKey key = ShapeKey("framed")
+                             .Add(fill)
+                             .Add(border)
+                             .Add(fillRadius)
+                             .Add(width)
+                             .Add(outerRadius)
+                             .Add(fillRect.x() - bounds.x())
+                             .Add(fillRect.y() - bounds.y())
+                             .Add(fillRect.width())
+                             .Add(fillRect.height())
+                             .Add(outerRect.x() - bounds.x())
+                             .Add(outerRect.y() - bounds.y())
+                             .Add(outerRect.width())
+                             .Add(outerRect.height());
+    ShapeCache::Draw(p, bounds, key.Str(), [&](QPainter& target) {
         FillFramedDirect(target, fill, fillRadius, fillRect, border, width, outerRadius, outerRect);
     });
 }
@@ -112,6 +120,11 @@ void FillFramed(QPainter& p, std::uint32_t fill, double fillRadius, const QRectF
 }  // namespace render
 
 namespace {
+
+// Captions beyond these are cut anyway; the limits keep the layout of a strange description
+// cheap.
+constexpr double kMaxCaptionPixels = 2000.0;
+constexpr double kMaxCaptionWidth = 16384.0;
 
 bool Finite(const QRectF& r) {
     return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) &&
@@ -125,40 +138,72 @@ constexpr char16_t kCp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
 // Captions laid out once and kept: laying text out costs more than drawing it, and panel
-// captions rarely change. One cache per painting thread.
+// captions rarely change. A caption is laid out in the width of its rectangle, wrapped at word
+// boundaries (inside a word where one word is wider than the rectangle) and at its line
+// breaks, so it is kept per text, font, width and alignment. One cache per painting thread;
+// when it is full it starts again empty.
 struct CaptionEntry {
     QStaticText text;
     QFont font;
+    QSizeF size;
 };
 
-const CaptionEntry& CaptionLayoutEntry(const std::string& face, int pixels, int weight, bool italic,
-                                       std::string_view text) {
+Qt::Alignment CaptionAlignment(int textFormat) {
+    switch (textFormat & 3) {
+        case 1:
+            return Qt::AlignHCenter;
+        case 2:
+            return Qt::AlignRight;
+        default:
+            return Qt::AlignLeft;
+    }
+}
+
+// The caption as laid-out text: "\r\n" and "\n" break the line, as they do on the server's
+// panels.
+QString CaptionText(std::string_view text) {
+    QString out = WidenText(text);
+    out.remove(QLatin1Char('\r'));
+    out.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return out;
+}
+
+const CaptionEntry& CaptionLayoutEntry(const CaptionFont& captionFont, int pixels, double width,
+                                       Qt::Alignment alignment, std::string_view text) {
     constexpr std::size_t kMaxCaptions = 4096;
     thread_local std::unordered_map<std::string, CaptionEntry> cache;
-    std::string key = face;
-    key += '\x1F';
-    key += std::to_string(pixels);
-    key += '\x1F';
-    key += std::to_string(weight);
-    key += italic ? "i\x1F" : "n\x1F";
-    key.append(text);
-    if (auto it = cache.find(key); it != cache.end()) {
+    const int weight = std::clamp(captionFont.weight, 100, 900);
+    ShapeKey key("caption");
+    key.Add(captionFont.faceName)
+        .Add(pixels)
+        .Add(weight)
+        .Add(captionFont.italic ? 1 : 0)
+        .Add(width)
+        .Add(static_cast<int>(alignment))
+        .Add(text);
+    if (auto it = cache.find(key.Str()); it != cache.end()) {
         return it->second;
     }
     if (cache.size() >= kMaxCaptions) {
         cache.clear();
     }
-    QFont font(face.empty() ? QStringLiteral("DejaVu Sans") : QString::fromStdString(face));
+    QFont font(captionFont.faceName.empty() ? QStringLiteral("DejaVu Sans")
+                                            : QString::fromStdString(captionFont.faceName));
     font.setPixelSize(pixels);
     font.setWeight(static_cast<QFont::Weight>(weight));
-    font.setItalic(italic);
+    font.setItalic(captionFont.italic);
     CaptionEntry entry;
     entry.font = font;
     entry.text.setTextFormat(Qt::PlainText);
     entry.text.setPerformanceHint(QStaticText::AggressiveCaching);
-    entry.text.setText(WidenText(text));
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    entry.text.setTextOption(option);
+    entry.text.setTextWidth(width);
+    entry.text.setText(CaptionText(text));
     entry.text.prepare(QTransform(), font);
-    return cache.emplace(std::move(key), std::move(entry)).first->second;
+    entry.size = entry.text.size();
+    return cache.emplace(std::move(key.Str()), std::move(entry)).first->second;
 }
 
 }  // namespace
@@ -222,38 +267,43 @@ QString WidenText(std::string_view text) {
 
 void DrawCaption(QPainter& p, const CPngSliderCtrl& w, std::string_view text, const QRectF& rect,
                  std::uint32_t argb, int textFormat) {
-    if (!w.showCaption || text.empty() || !Finite(rect)) {
+    if (!w.showCaption || text.empty() || !Finite(rect) || !(rect.width() >= 1.0)) {
         return;
     }
-    const double em = w.faceStyle.textSizeFraction * rect.height();
+    // The text size follows the rectangle's height, and never outgrows it, nor what it is
+    // painted on: letters larger than that cost much and show no more.
+    double em = std::min(double(w.faceStyle.textSizeFraction), 1.0) * rect.height();
+    em = std::min(em, kMaxCaptionPixels);
+    if (const QPaintDevice* device = p.device(); device != nullptr && device->height() > 0) {
+        em = std::min(em, double(device->height()));
+    }
     if (!(em >= 1.0)) {
         return;
     }
-    const int pixels = static_cast<int>(std::lround(std::min(em, 2000.0)));
-    const int weight = std::clamp(w.font.weight, 100, 900);
+    const int pixels = static_cast<int>(std::lround(em));
+    const double width = std::min(rect.width(), kMaxCaptionWidth);
     const CaptionEntry& laidOut =
-        CaptionLayoutEntry(w.font.faceName, pixels, weight, w.font.italic, text);
-    const QSizeF size = laidOut.text.size();
-    double x = rect.x();
-    switch (textFormat & 3) {
-        case 1:
-            x = rect.center().x() - size.width() / 2.0;
-            break;
-        case 2:
-            x = rect.right() - size.width();
-            break;
-        default:
-            break;
-    }
+        CaptionLayoutEntry(w.font, pixels, width, CaptionAlignment(textFormat), text);
     double y = rect.y();
     if (textFormat & 4) {
-        y = rect.center().y() - size.height() / 2.0;
+        y = rect.center().y() - laidOut.size.height() / 2.0;
     } else if (textFormat & 8) {
-        y = rect.bottom() - size.height();
+        y = rect.bottom() - laidOut.size.height();
+    }
+    // Lines are placed within the width; what does not fit the rectangle is cut at its edges.
+    // Most captions fit, and they are drawn without the cost of a clip.
+    const bool fits = laidOut.size.height() <= rect.height() + 0.5 &&
+                      laidOut.size.width() <= rect.width() + 0.5 && y >= rect.y() - 0.5;
+    if (!fits) {
+        p.save();
+        p.setClipRect(rect, Qt::IntersectClip);
     }
     p.setFont(laidOut.font);
     p.setPen(ArgbColor(argb));
-    p.drawStaticText(QPointF(x, y), laidOut.text);
+    p.drawStaticText(QPointF(rect.x(), y), laidOut.text);
+    if (!fits) {
+        p.restore();
+    }
 }
 
 void FillRoundRect(QPainter& p, std::uint32_t argb, double r, double x, double y, double w,
@@ -271,9 +321,8 @@ void FillRoundRect(QPainter& p, std::uint32_t argb, double r, double x, double y
     // grown by half a pixel, filled without the cost of stroking.
     r = std::min(r, h / 2.0);
     const QRectF grown = rect.adjusted(-0.5, -0.5, 0.5, 0.5);
-    char key[64];
-    std::snprintf(key, sizeof key, "round|%08x|%.4f", argb, r);
-    ShapeCache::Draw(p, grown.adjusted(-1, -1, 1, 1), key, [&](QPainter& target) {
+    const ShapeKey key = ShapeKey("round").Add(argb).Add(r);
+    ShapeCache::Draw(p, grown.adjusted(-1, -1, 1, 1), key.Str(), [&](QPainter& target) {
         target.fillPath(render::RoundRectPath(r + 0.5, grown), color);
     });
 }
@@ -422,4 +471,4 @@ void RenderWidget(QPainter& p, const CPngSliderCtrl& w) {
     p.restore();
 }
 
-}  // namespace velmora
+}  // namespace velmora::controls

@@ -11,7 +11,7 @@ class QPainter;
 class QPen;
 class QString;
 
-namespace velmora {
+namespace velmora::controls {
 
 class CPngSliderCtrl;
 
@@ -20,8 +20,10 @@ class CPngSliderCtrl;
 void RenderWidget(QPainter& painter, const CPngSliderCtrl& widget);
 
 // The caption drawing shared by all kinds: the widget's font face at the face text fraction of
-// the rectangle's height, aligned by `textFormat` (0/1/2 near, centre, far; +36 also centred
-// vertically). Nothing when the widget's captions are off.
+// the rectangle's height (at most that height), laid out in the rectangle: wrapped at word
+// boundaries and line breaks (inside a word wider than the rectangle), aligned by `textFormat`
+// (0/1/2 near, centre, far; +36 also centred vertically) and cut at the rectangle's edges.
+// Nothing when the widget's captions are off.
 void DrawCaption(QPainter& painter, const CPngSliderCtrl& widget, std::string_view text,
                  const QRectF& rect, std::uint32_t argb, int textFormat);
 
@@ -56,4 +58,4 @@ std::uint32_t PushButtonColor(const CPngSliderCtrl& widget, std::uint64_t nowMs)
 // Protocol text (8-bit, Windows-1252) as drawable text.
 QString WidenText(std::string_view text);
 
-}  // namespace velmora
+}  // namespace velmora::controls

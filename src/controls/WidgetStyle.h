@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace velmora {
+namespace velmora::controls {
 
 // Look of a widget face or thumb: 56 bytes in the panel description. Plain data, so the panel
 // model can read and write it without the widget code.
@@ -23,4 +23,4 @@ struct WidgetStyle {
     friend bool operator==(const WidgetStyle&, const WidgetStyle&) = default;
 };
 
-}  // namespace velmora
+}  // namespace velmora::controls

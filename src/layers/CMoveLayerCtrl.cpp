@@ -8,7 +8,7 @@
 
 #include "winmsg/PostedMessage.h"
 
-namespace velmora {
+namespace velmora::layers {
 
 namespace {
 
@@ -189,7 +189,7 @@ int CMoveLayerCtrl::LayerAt(double x, double y) const {
 }
 
 void CMoveLayerCtrl::Notify(int code, std::intptr_t lParam) const {
-    PostMessageTo(m_NotifyTarget, WM_LAYER_NOTIFY, code, lParam);
+    winmsg::PostMessageTo(m_NotifyTarget, WM_LAYER_NOTIFY, code, lParam);
 }
 
 void CMoveLayerCtrl::OnLeftDown(int x, int y, bool ctrl, bool shift) {
@@ -395,4 +395,4 @@ void CMoveLayerCtrl::Paint(QPainter& painter) const {
     painter.restore();
 }
 
-}  // namespace velmora
+}  // namespace velmora::layers

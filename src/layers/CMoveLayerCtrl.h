@@ -10,7 +10,7 @@
 class QObject;
 class QPainter;
 
-namespace velmora {
+namespace velmora::layers {
 
 // The editor's notification message (wParam: code, lParam: as the code says).
 inline constexpr std::uint32_t WM_LAYER_NOTIFY = 0x720;
@@ -157,4 +157,4 @@ private:
     LayerRect m_Band;
 };
 
-}  // namespace velmora
+}  // namespace velmora::layers

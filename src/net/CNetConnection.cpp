@@ -1,10 +1,11 @@
 #include "net/CNetConnection.h"
 
 #include <chrono>
-#include <iostream>
+#include <string>
 #include <utility>
 
 #include "net/Socket.h"
+#include "platform/Log.h"
 #include "platform/Tick.h"
 
 namespace velmora::net {
@@ -184,8 +185,9 @@ void CNetConnection::StopSender() {
         m_SendThread.join();
     }
     if (dropped > 0) {
-        std::cerr << "velmora-panel: connection to port " << m_Port.load() << " closed; " << dropped
-                  << " queued message(s) dropped\n";
+        platform::LogWarning("net", "connection to port " + std::to_string(m_Port.load()) +
+                                        " closed; " + std::to_string(dropped) +
+                                        " queued message(s) dropped");
     }
 }
 
@@ -209,9 +211,10 @@ void CNetConnection::SendLoop(std::intptr_t socket) {
                 stopping = m_SenderStop;
             }
             if (!stopping) {
-                std::cerr << "velmora-panel: a message of " << message.size()
-                          << " bytes could not be sent to port " << m_Port.load()
-                          << "; closing the connection\n";
+                platform::LogWarning("net", "a message of " + std::to_string(message.size()) +
+                                                " bytes could not be sent to port " +
+                                                std::to_string(m_Port.load()) +
+                                                "; closing the connection");
                 Close();
             }
             return;
@@ -478,8 +481,9 @@ void CNetConnection::ReceiveLoop() {
     // A message cut off by the disconnect is never dispatched: half a panel or half a file
     // would be worse than none.
     if (const std::size_t dropped = m_Assembler.Reset(); dropped > 0) {
-        std::cerr << "velmora-panel: connection to port " << m_Port.load() << " ended with "
-                  << dropped << " bytes of an unfinished message; dropped\n";
+        platform::LogWarning("net", "connection to port " + std::to_string(m_Port.load()) +
+                                        " ended with " + std::to_string(dropped) +
+                                        " bytes of an unfinished message; dropped");
     }
     CloseAndRelease();
     Post(NET_DISCONNECTED);
@@ -518,8 +522,9 @@ bool CNetConnection::ReceiveOnce(std::intptr_t socket) {
     const std::uint64_t tick = platform::TickMs();
     NoteActivity(tick);
     if (!m_Assembler.CommitReceive(static_cast<std::size_t>(received), tick, sink)) {
-        std::cerr << "velmora-panel: the server announced a payload larger than "
-                  << MessageAssembler::kMaxPayload << " bytes; closing the connection\n";
+        platform::LogWarning("net", "the server announced a payload larger than " +
+                                        std::to_string(MessageAssembler::kMaxPayload) +
+                                        " bytes; closing the connection");
         return false;
     }
     return true;

@@ -2,11 +2,20 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "net/MessageFrame.h"
+#include "platform/Log.h"
 
 namespace velmora::net {
 namespace {
+
+void LogCut(std::uint64_t length) {
+    platform::LogWarning("net", "a message of " + std::to_string(length) +
+                                    " bytes is longer than " +
+                                    std::to_string(MessageAssembler::kMaxMessage) +
+                                    "; only its first bytes are dispatched");
+}
 
 constexpr std::string_view kPortTag = "[Port:";
 constexpr std::string_view kShareFolderTag = "[[ShareFolder:";
@@ -174,8 +183,13 @@ bool MessageAssembler::DrainOne(const Sink& sink) {
     if (!m_Window.starts_with(kCommandMark)) {
         // Bytes that belong to no message; a "Cmd:" may be arriving at the end.
         const std::size_t next = m_Window.find(kCommandMark);
-        Consume(next != std::string_view::npos ? next
-                                               : m_Window.size() - PartialMarkAtEnd(m_Window));
+        const std::size_t junk =
+            next != std::string_view::npos ? next : m_Window.size() - PartialMarkAtEnd(m_Window);
+        if (junk > 0) {
+            platform::LogWarning(
+                "net", std::to_string(junk) + " received bytes outside any message dropped");
+        }
+        Consume(junk);
         return next != std::string_view::npos;
     }
     return DrainCommand(sink);
@@ -184,6 +198,9 @@ bool MessageAssembler::DrainOne(const Sink& sink) {
 bool MessageAssembler::DrainCommand(const Sink& sink) {
     const MessageFrame frame = FrameMessage(m_Window);
     if (frame.complete) {
+        if (frame.end > kMaxMessage) {
+            LogCut(frame.end);
+        }
         Emit(std::min(frame.end, kMaxMessage), sink);
         Consume(frame.end);
         return true;
@@ -203,6 +220,7 @@ bool MessageAssembler::DrainCommand(const Sink& sink) {
         }
         // Too long for one message: the head goes to the dispatcher, the rest is skipped
         // without ever being searched for a "Cmd:".
+        LogCut(length);
         Emit(kMaxMessage, sink);
         Consume(kMaxMessage);
         m_SkipPayload = length - kMaxMessage;
@@ -212,11 +230,17 @@ bool MessageAssembler::DrainCommand(const Sink& sink) {
     // No end yet. A server that leaves the trailer off is recognised by its next message.
     const std::size_t next = m_Window.find(kCommandMark, kCommandMark.size());
     if (next != std::string_view::npos) {
+        if (next > kMaxMessage) {
+            LogCut(next);
+        }
         Emit(std::min(next, kMaxMessage), sink);
         Consume(next);
         return true;
     }
     if (m_Window.size() >= kMaxMessage) {
+        platform::LogWarning("net", "a message without an end passed " +
+                                        std::to_string(kMaxMessage) +
+                                        " bytes; only its first bytes are dispatched");
         Emit(kMaxMessage, sink);
         Consume(kMaxMessage);
         return true;

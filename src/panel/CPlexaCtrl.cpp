@@ -4,51 +4,39 @@
 #include <QThread>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <unordered_map>
 
+#include "controls/ImageCache.h"
 #include "controls/PictureList.h"
 #include "controls/WidgetRenderer.h"
 #include "net/TagText.h"
+#include "net/WireTexts.h"
 #include "panel/DragText.h"
 #include "panel/ItemStateApply.h"
 #include "panel/PageFont.h"
 #include "panel/PanelGeometry.h"
 #include "panel/PanelKinds.h"
 #include "panel/PlexaTimers.h"
-#include "platform/PathMap.h"
 #include "platform/Tick.h"
 #include "winmsg/PostedMessage.h"
 #include "winmsg/TimerTable.h"
 
-namespace velmora {
+namespace velmora::panel {
 
 namespace {
 
-std::string PageTag(int pageId) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "[PageId:%d]", pageId);
-    return buffer;
-}
-
-std::string ItemPageTag(int pageId, bool isPopup) {
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "[PageId:%d][IsPop:%d]", pageId, isPopup ? 1 : 0);
-    return buffer;
-}
-
-bool TouchedRecently(const CPngSliderCtrl& widget, std::uint64_t now) {
-    const SliderInteraction& input = widget.Interaction();
+bool TouchedRecently(const controls::CPngSliderCtrl& widget, std::uint64_t now) {
+    const controls::SliderInteraction& input = widget.Interaction();
     for (const auto& stamp : {input.lastPressTime, input.lastDragTime, input.lastReleaseTime}) {
-        if (stamp && (*stamp > now || now - *stamp < kTouchHoldOffMs)) {
+        if (stamp && (*stamp > now || now - *stamp < controls::kTouchHoldOffMs)) {
             return true;
         }
     }
     return false;
 }
 
-LayerBounds BoundsOf(const panel::WidgetItem& item) {
-    return LayerBounds{item.top, item.bottom, item.left, item.right};
+layers::LayerBounds BoundsOf(const panel::WidgetItem& item) {
+    return layers::LayerBounds{item.top, item.bottom, item.left, item.right};
 }
 
 }  // namespace
@@ -62,13 +50,15 @@ CPlexaCtrl::CPlexaCtrl(QWidget* dialog, QObject* owner, const QRect& rect)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
+    // Several fingers at once, each on a control of its own.
+    setAttribute(Qt::WA_AcceptTouchEvents);
     setFocusPolicy(Qt::StrongFocus);
     if (dialog != nullptr) {
         setFont(dialog->font());
     }
     m_Layers.SetNotifyTarget(this);
     m_Layers.SetName("Plexa");
-    m_Timers = new TimerTable(this, [this](int id) { OnTimer(id); });
+    m_Timers = new winmsg::TimerTable(this, [this](int id) { OnTimer(id); });
     m_LeftButtonDown = [] { return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0; };
     if (rect.isValid()) {
         setGeometry(rect);
@@ -84,7 +74,7 @@ CPlexaCtrl::~CPlexaCtrl() = default;
 // ---------------------------------------------------------------- posting
 
 void CPlexaCtrl::Post(int code, std::intptr_t lParam) const {
-    PostMessageTo(m_Owner, WM_PANELEVENT, code, lParam);
+    winmsg::PostMessageTo(m_Owner, WM_PANELEVENT, code, lParam);
 }
 
 void CPlexaCtrl::PostRepaint() {
@@ -108,6 +98,9 @@ void CPlexaCtrl::DestroyWidgets() {
         ForgetPress();
         m_Container.ReleaseAll();
         m_Items.clear();
+        m_Popups.clear();
+        // The states were of the panel that goes; the next ones bring what the server holds.
+        m_KnownStates.Clear();
         m_Layers.Clear();
         m_DragText.clear();
         m_DragHoverId = -1;
@@ -135,13 +128,18 @@ void CPlexaCtrl::RefreshLayout() {
 
 void CPlexaCtrl::ForgetPress() {
     m_PressedWidgets.clear();
-    m_PressedWidget = WidgetKey{};
+    m_PressedWidget = controls::WidgetKey{};
+    // A finger still down stays a touch point, but it no longer drives anything.
+    for (TouchHold& hold : m_Touches) {
+        hold.widgets.clear();
+    }
     m_Timers->KillTimer(panel::kTimerButtonWatch);
 }
 
-void CPlexaCtrl::LoadPage(bool isPopup, bool reload, const panel::PanelPage& page) {
+void CPlexaCtrl::LoadPage(bool isPopup, bool reload, const panel::PanelPage& page,
+                          const std::optional<panel::PageFrame>& frame) {
     {
-        const std::string tag = PageTag(page.pageId);
+        const std::string tag = net::wire::PageTag(page.pageId);
         if (!reload && m_PageText == tag) {
             return;
         }
@@ -150,50 +148,93 @@ void CPlexaCtrl::LoadPage(bool isPopup, bool reload, const panel::PanelPage& pag
             if (m_PageText.find(tag) == std::string::npos) {
                 m_PageText += tag;
             }
+            SetPopupArea(page, frame);
         } else {
             m_PageText = tag;
             // A release still on its way belongs to the page that goes.
             ForgetPress();
             m_Items.clear();
+            m_Popups.clear();
             m_Layers.Clear();
             m_Container.ReleaseAll();
             m_DragText.clear();
             m_DragHoverId = -1;
             m_CurrentPageId = page.pageId;
             m_PageHistory.push_back(page.pageId);
-            m_BackImage =
-                page.backgroundImage.empty()
-                    ? QImage()
-                    : QImage(QString::fromStdString(PathMap::ToNative(page.backgroundImage)));
+            // Through the picture cache: a bare name lies in the panel image folder, and only a
+            // regular file of bounded size is read, whatever the description names.
+            m_BackImage = page.backgroundImage.empty()
+                              ? QImage()
+                              : controls::ImageCache::Shared().Get(page.backgroundImage);
         }
-        const std::string itemTag = ItemPageTag(page.pageId, isPopup);
         const std::uint32_t load = ++m_LoadCount;
+        const std::size_t firstNew = m_Items.size();
         for (const panel::WidgetItem& item : page.items) {
-            CreateWidgetForItem(item, itemTag, !isPopup, load);
+            CreateWidgetForItem(item, page.pageId, isPopup, load);
         }
-        if (reload && !m_FixedBackColor) {
+        // The server sends a state when it changes, not when a page comes back: what it sent
+        // last is still what it holds.
+        ApplyKnownStates(firstNew);
+        // A popup lies over the page and keeps the page's colour.
+        if (!isPopup && !m_FixedBackColor) {
             m_BackColor = page.backColor;
         }
     }
     PostRepaint();
 }
 
-bool CPlexaCtrl::CreateWidgetForItem(const panel::WidgetItem& item, const std::string& pageTag,
-                                     bool withLayer, std::uint32_t load) {
+void CPlexaCtrl::SetPopupArea(const panel::PanelPage& popup,
+                              const std::optional<panel::PageFrame>& frame) {
+    std::optional<PopupArea> area;
+    if (frame) {
+        area = PopupArea{popup.pageId, frame->top, frame->bottom, frame->left, frame->right};
+    } else if (!popup.items.empty()) {
+        const panel::WidgetItem& first = popup.items.front();
+        area = PopupArea{popup.pageId, first.top, first.bottom, first.left, first.right};
+        for (const panel::WidgetItem& item : popup.items) {
+            area->top = std::min(area->top, item.top);
+            area->bottom = std::max(area->bottom, item.bottom);
+            area->left = std::min(area->left, item.left);
+            area->right = std::max(area->right, item.right);
+        }
+    }
+    // A popup opened again while its items are shown keeps its place among the popups, as its
+    // items keep theirs in the drawing order; otherwise it comes out on top.
+    const bool shown = std::any_of(m_Items.begin(), m_Items.end(), [&](const ShownItem& s) {
+        return s.popup && s.pageId == popup.pageId;
+    });
+    const auto held = std::find_if(m_Popups.begin(), m_Popups.end(),
+                                   [&](const PopupArea& a) { return a.pageId == popup.pageId; });
+    if (held != m_Popups.end() && shown && area) {
+        *held = *area;
+        return;
+    }
+    if (held != m_Popups.end()) {
+        m_Popups.erase(held);
+    }
+    if (area) {
+        m_Popups.push_back(*area);
+    }
+}
+
+bool CPlexaCtrl::CreateWidgetForItem(const panel::WidgetItem& item, int pageId, bool isPopup,
+                                     std::uint32_t load) {
     if (FindShown(item.itemId) != nullptr) {
         return false;
     }
     const auto entry = panel::WidgetKindFor(panel::KindOf(item));
     if (!entry) {
         // Kept for the owner (video frames are such items), but nothing to show or operate.
-        m_Items.push_back(ShownItem{item, pageTag, load});
+        m_Items.push_back(
+            ShownItem{item, net::wire::PageTag(pageId, isPopup), load, pageId, isPopup, {}});
         return false;
     }
     {
         if (m_Container.Find(item.itemId) != nullptr) {
             return false;
         }
-        CPngSliderCtrl* widget = m_Container.Acquire(item.itemId, KindCode(entry->widgetKind));
+        controls::CPngSliderCtrl* widget =
+            m_Container.Acquire(item.itemId, KindCode(entry->widgetKind));
         widget->load = load;
         widget->style = entry->style;
         widget->subRangeStart = entry->subRangeStart;
@@ -206,16 +247,17 @@ bool CPlexaCtrl::CreateWidgetForItem(const panel::WidgetItem& item, const std::s
         }
         widget->font = panel::FontFromLogFont(m_PageFont);
     }
-    if (withLayer) {
+    if (!isPopup) {
         const int index = m_Layers.AddLayer(panel::ItemLabel(item), item.left, item.top, 0);
-        if (SMovLyRect* layer = m_Layers.Layer(index)) {
+        if (layers::SMovLyRect* layer = m_Layers.Layer(index)) {
             layer->pageId = item.itemId;
             layer->rotation = item.rotation;
         }
         m_Layers.SetLayerBounds(index, BoundsOf(item));
     }
     ApplyItemLocked(item, false);
-    m_Items.push_back(ShownItem{item, pageTag, load});
+    m_Items.push_back(
+        ShownItem{item, net::wire::PageTag(pageId, isPopup), load, pageId, isPopup, {}});
     return true;
 }
 
@@ -224,7 +266,7 @@ void CPlexaCtrl::ApplyItem(const panel::WidgetItem& item, bool notify) {
     PostRepaint();
 }
 
-void CPlexaCtrl::PlaceWidget(const panel::WidgetItem& item, CPngSliderCtrl& widget) {
+void CPlexaCtrl::PlaceWidget(const panel::WidgetItem& item, controls::CPngSliderCtrl& widget) {
     // The layer's rectangle when the item has one (the editor may have moved it), else the
     // item's own; both are pixels of this control.
     panel::ItemPixels r;
@@ -241,7 +283,7 @@ void CPlexaCtrl::PlaceWidget(const panel::WidgetItem& item, CPngSliderCtrl& widg
 
 void CPlexaCtrl::ApplyItemLocked(const panel::WidgetItem& item, bool notify) {
     {
-        CPngSliderCtrl* w = m_Container.Find(item.itemId);
+        controls::CPngSliderCtrl* w = m_Container.Find(item.itemId);
         if (w == nullptr) {
             return;
         }
@@ -256,7 +298,7 @@ void CPlexaCtrl::ApplyItemLocked(const panel::WidgetItem& item, bool notify) {
         w->textFormat = item.textFormat;
         w->formatCode = item.widgetByte;
         w->font.weight = item.bold != 0 ? 800 : 400;
-        w->captionColor = ColorRefToArgb(item.textColor);
+        w->captionColor = controls::ColorRefToArgb(item.textColor);
         w->rotation = item.rotation;
         if (item.imagesOn != 0) {
             w->stateImages = {item.imageFile1, item.imageFile2, item.imageFile3};
@@ -268,16 +310,16 @@ void CPlexaCtrl::ApplyItemLocked(const panel::WidgetItem& item, bool notify) {
         w->faceStyle = item.faceStyle;
         w->thumbStyle = item.thumbStyle;
         switch (w->Kind()) {
-            case WidgetKind::Knob:
+            case controls::WidgetKind::Knob:
                 w->SetRange(0.0, 100.0, 0.1);
                 break;
-            case WidgetKind::Label:
+            case controls::WidgetKind::Label:
                 w->SetRange(0.0, 100.0, 1.0);
                 break;
-            case WidgetKind::PictureStrip:
-            case WidgetKind::FlatPictureStrip:
+            case controls::WidgetKind::PictureStrip:
+            case controls::WidgetKind::FlatPictureStrip:
                 w->SetRange(0.0, 1.0, 0.1);
-                w->pictureList = ParsePictureSet(item.pictureSet, w->kind);
+                w->pictureList = controls::ParsePictureSet(item.pictureSet, w->kind);
                 break;
             default:
                 break;
@@ -293,7 +335,7 @@ void CPlexaCtrl::Relayout() {
     {
         m_Layers.SetSize(m_Width, m_Height);
         for (const ShownItem& shown : m_Items) {
-            if (CPngSliderCtrl* w = m_Container.Find(shown.item.itemId)) {
+            if (controls::CPngSliderCtrl* w = m_Container.Find(shown.item.itemId)) {
                 PlaceWidget(shown.item, *w);
             }
         }
@@ -353,10 +395,10 @@ std::vector<int> CPlexaCtrl::RemoveItemsContaining(const std::string& text) {
                 continue;
             }
             const int id = shown.item.itemId;
-            if (CPngSliderCtrl* w = m_Container.Find(id)) {
+            if (controls::CPngSliderCtrl* w = m_Container.Find(id)) {
                 std::erase(m_PressedWidgets, w->Key());
                 if (m_PressedWidget == w->Key()) {
-                    m_PressedWidget = WidgetKey{};
+                    m_PressedWidget = controls::WidgetKey{};
                 }
                 m_Container.Release(w);
             }
@@ -374,6 +416,25 @@ std::vector<int> CPlexaCtrl::RemoveItemsContaining(const std::string& text) {
     }
     PostRepaint();
     return removed;
+}
+
+std::vector<int> CPlexaCtrl::ClosePage(int pageId) {
+    const std::string tag = net::wire::PageTag(pageId);
+    for (std::size_t at = m_PageText.find(tag); at != std::string::npos;
+         at = m_PageText.find(tag, at)) {
+        m_PageText.erase(at, tag.size());
+    }
+    std::erase_if(m_Popups, [&](const PopupArea& area) { return area.pageId == pageId; });
+    return RemoveItemsContaining(tag);
+}
+
+std::string CPlexaCtrl::StateText(int itemId) const {
+    const ShownItem* shown = FindShown(itemId);
+    return shown != nullptr ? shown->stateText : std::string{};
+}
+
+void CPlexaCtrl::SetKnownStateX(const std::string& name, float x) {
+    m_KnownStates.SetX(name, x);
 }
 
 std::string CPlexaCtrl::PageText() const {
@@ -412,11 +473,11 @@ std::vector<int> CPlexaCtrl::PictureStripIds() const {
     return m_PictureStripIds;
 }
 
-CPngSliderCtrl* CPlexaCtrl::PressedWidget() const {
+controls::CPngSliderCtrl* CPlexaCtrl::PressedWidget() const {
     return WidgetFor(m_PressedWidget);
 }
 
-CPngSliderCtrl* CPlexaCtrl::WidgetFor(WidgetKey key) const {
+controls::CPngSliderCtrl* CPlexaCtrl::WidgetFor(controls::WidgetKey key) const {
     const ShownItem* shown = FindShown(key.id);
     if (shown == nullptr || shown->load != key.load) {
         return nullptr;
@@ -424,7 +485,7 @@ CPngSliderCtrl* CPlexaCtrl::WidgetFor(WidgetKey key) const {
     return m_Container.Find(key.id);
 }
 
-CPngSliderCtrl* CPlexaCtrl::WidgetOf(int itemId) const {
+controls::CPngSliderCtrl* CPlexaCtrl::WidgetOf(int itemId) const {
     return m_Container.Find(itemId);
 }
 
@@ -432,6 +493,7 @@ CPngSliderCtrl* CPlexaCtrl::WidgetOf(int itemId) const {
 
 void CPlexaCtrl::ApplyItemStates(const std::vector<panel::ItemState>& states) {
     {
+        m_KnownStates.Merge(states);
         // Items by the names states use, so a burst of states does not scan the page per state.
         std::unordered_map<std::string_view, std::vector<std::size_t>> byName;
         for (std::size_t i = 0; i < m_Items.size(); ++i) {
@@ -441,8 +503,8 @@ void CPlexaCtrl::ApplyItemStates(const std::vector<panel::ItemState>& states) {
                 byName[item.name].push_back(i);
             }
         }
-        std::unordered_map<int, CPngSliderCtrl*> widgets;
-        for (CPngSliderCtrl* w : m_Container.Widgets()) {
+        std::unordered_map<int, controls::CPngSliderCtrl*> widgets;
+        for (controls::CPngSliderCtrl* w : m_Container.Widgets()) {
             widgets.emplace(w->hostedId, w);
         }
         const std::uint64_t now = platform::TickMs();
@@ -457,17 +519,56 @@ void CPlexaCtrl::ApplyItemStates(const std::vector<panel::ItemState>& states) {
                 if (w == widgets.end() || TouchedRecently(*w->second, now)) {
                     continue;
                 }
-                const panel::StateOutcome outcome = panel::ApplyStateToWidget(*w->second, state);
-                if (outcome.speakText) {
-                    shown.item.speakText = state.text;
-                    Post(kPanelSpeakText, shown.item.itemId);
-                } else if (outcome.postCode != 0) {
-                    Post(outcome.postCode, PackWidgetKey(w->second->Key()));
-                }
+                ApplyState(shown, *w->second, state, true);
             }
         }
     }
     PostRepaint();
+}
+
+void CPlexaCtrl::ApplyState(ShownItem& shown, controls::CPngSliderCtrl& widget,
+                            const panel::ItemState& state, bool report) {
+    const panel::StateOutcome outcome = panel::ApplyStateToWidget(widget, state);
+    if (outcome.speakText) {
+        shown.item.speakText = state.text;
+        if (report) {
+            Post(kPanelSpeakText, shown.item.itemId);
+        }
+        return;
+    }
+    if (!state.text.empty()) {
+        shown.stateText = state.text;
+    }
+    if (report && outcome.postCode != 0) {
+        Post(outcome.postCode, controls::PackWidgetKey(widget.Key()));
+    }
+}
+
+void CPlexaCtrl::ApplyKnownStates(std::size_t first) {
+    if (m_KnownStates.empty()) {
+        return;
+    }
+    for (std::size_t i = first; i < m_Items.size(); ++i) {
+        ShownItem& shown = m_Items[i];
+        controls::CPngSliderCtrl* w = m_Container.Find(shown.item.itemId);
+        if (w == nullptr) {
+            continue;
+        }
+        // Both names may have a state; they apply in the order they first arrived, as a burst
+        // of states applies them.
+        const panel::ItemState* byLabel = m_KnownStates.Find(panel::ItemLabel(shown.item));
+        const panel::ItemState* byName = shown.item.name != panel::ItemLabel(shown.item)
+                                             ? m_KnownStates.Find(shown.item.name)
+                                             : nullptr;
+        if (byLabel != nullptr && byName != nullptr && byName < byLabel) {
+            std::swap(byLabel, byName);
+        }
+        for (const panel::ItemState* state : {byLabel, byName}) {
+            if (state != nullptr) {
+                ApplyState(shown, *w, *state, false);
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------- appearance
@@ -499,4 +600,4 @@ bool CPlexaCtrl::EditMode() const {
     return m_EditMode;
 }
 
-}  // namespace velmora
+}  // namespace velmora::panel

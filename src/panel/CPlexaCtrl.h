@@ -14,18 +14,25 @@
 
 #include "controls/WidgetContainer.h"
 #include "layers/CMoveLayerCtrl.h"
+#include "panel/ItemStateList.h"
+#include "panel/PageFrames.h"
 #include "panel/PanelView.h"
 #include "panel/WidgetItem.h"
 
-namespace velmora {
+class QMouseEvent;
+class QTouchEvent;
 
+namespace velmora::winmsg {
 class TimerTable;
+}  // namespace velmora::winmsg
+
+namespace velmora::panel {
 
 // The panel control's report to its owner (wParam: code, lParam: as the code says).
 inline constexpr std::uint32_t WM_PANELEVENT = 0x4C8;
 
 enum PanelEventCode : int {
-    kPanelPress = 1,            // lParam: the widget's key (PackWidgetKey)
+    kPanelPress = 1,            // lParam: the widget's key (controls::PackWidgetKey)
     kPanelRelease = 2,          // lParam: the widget's key
     kPanelValueChanged = 3,     // lParam: the widget's key
     kPanelItemApplied = 4,      // lParam: the control
@@ -40,13 +47,16 @@ enum PanelEventCode : int {
     kPanelWheel = 0x20A,        // lParam: 0, or the control when the layer editor scrolled
 };
 
-// An image button's mouse message; the panel control accepts and ignores it.
-inline constexpr std::uint32_t WM_PNGBTN_MOUSE = 0x291C;
-
 // The control that shows the current page of the panel and operates it. Every item of the page
 // is a hosted widget in the control's container, painted by the control and fed with its mouse
 // input; the embedded layer editor ("Plexa") holds one layer per item of a normal page. What the
 // user does is posted to the owner as WM_PANELEVENT.
+//
+// Presses go to the widgets the operator sees: inside the area of the topmost popup only to
+// that popup's widgets, elsewhere to every widget under the point (a label laid over a button
+// lets the button be pressed too). On a touch screen several fingers work at once: each touch
+// point presses, drags and releases the widgets it first touched, and only those; the mouse
+// drives the others as before.
 //
 // Threads: window thread only, like every widget. What the server changes reaches it as values
 // handed over by the main window (see CQuilloDlg.h). Its notifications name widgets by their
@@ -71,7 +81,14 @@ public:
     void RefreshLayout() override;
 
     // --- Pages and items ---
-    void LoadPage(bool isPopup, bool reload, const panel::PanelPage& page);
+    // Shows `page` as the page, or over it as a popup. A popup covers `frame` when it was
+    // placed into one, else the box around its items. The new items take the last known
+    // states of their names without reporting anything.
+    void LoadPage(bool isPopup, bool reload, const panel::PanelPage& page,
+                  const std::optional<panel::PageFrame>& frame = std::nullopt);
+    // Closes a page shown as the page or as a popup: its items go, and its tag leaves the page
+    // text so that the page can be shown again. Returns the removed item ids.
+    std::vector<int> ClosePage(int pageId);
     // Copies the item's look, texts and rectangle to its widget; `notify` posts code 4.
     void ApplyItem(const panel::WidgetItem& item, bool notify);
     // Re-applies every item's rectangle to the control's present size.
@@ -86,6 +103,11 @@ public:
     // widget and layer; returns the removed item ids.
     std::vector<int> RemoveItemsContaining(const std::string& text);
 
+    // The text of the last state that brought one to the item's widget; empty when none.
+    std::string StateText(int itemId) const;
+    // Sets `x` of the last known state of that name (a radio group clears its other members).
+    void SetKnownStateX(const std::string& name, float x);
+
     std::string PageText() const;
     void SetPageText(const std::string& text);
     int CurrentPageId() const;
@@ -98,14 +120,14 @@ public:
     std::vector<int> PictureStripIds() const;
 
     // The widget last pressed, null when none (or its item was removed since).
-    CPngSliderCtrl* PressedWidget() const;
+    controls::CPngSliderCtrl* PressedWidget() const;
     // The widget of an item.
-    CPngSliderCtrl* WidgetOf(int itemId) const;
+    controls::CPngSliderCtrl* WidgetOf(int itemId) const;
     // The widget a notification key names, null when its item is no longer shown from that
     // same page load.
-    CPngSliderCtrl* WidgetFor(WidgetKey key) const;
+    controls::CPngSliderCtrl* WidgetFor(controls::WidgetKey key) const;
     std::size_t WidgetCount() const { return m_Container.Count(); }
-    const WidgetContainer& Container() const { return m_Container; }
+    const controls::WidgetContainer& Container() const { return m_Container; }
 
     // --- Appearance ---
     std::uint32_t BackgroundColor() const;  // COLORREF
@@ -120,7 +142,7 @@ public:
     // --- Layer editor ---
     void SetEditMode(bool on);
     bool EditMode() const;
-    CMoveLayerCtrl& LayerEditor() { return m_Layers; }
+    layers::CMoveLayerCtrl& LayerEditor() { return m_Layers; }
 
     // --- Drag and drop ---
     // A drag label at `pos` (control pixels): wParam 0 moving, 1 dropped.
@@ -147,26 +169,63 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void customEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     struct ShownItem {
         panel::WidgetItem item;
         std::string pageTag;     // "[PageId:%d][IsPop:%d]" of the page that brought it
         std::uint32_t load = 0;  // the page load that brought it
+        int pageId = -1;
+        bool popup = false;
+        std::string stateText;  // the last state text the widget got
+    };
+    // Where a shown popup covers the page beneath, in fractions of the control.
+    struct PopupArea {
+        int pageId = -1;
+        float top = 0.0f;
+        float bottom = 0.0f;
+        float left = 0.0f;
+        float right = 0.0f;
+    };
+    // The widgets one touch point pressed, driven by that point alone until it lifts.
+    struct TouchHold {
+        int pointId = -1;
+        std::vector<controls::WidgetKey> widgets;
+        QPointF last;
     };
 
     void Post(int code, std::intptr_t lParam) const;
     void PostRepaint();
     void OnTimer(int id);
-    void OnWidgetNotify(int code, WidgetKey key);
+    void OnWidgetNotify(int code, controls::WidgetKey key);
     void OnLayerNotify(int code);
     bool ForwardMouse(int message, const QPointF& pos, Qt::MouseButtons buttons, int delta);
-    // Creates the item's widget by its kind and keeps the item (with a layer when asked);
-    // nothing when the id is shown. False when no widget was made.
-    bool CreateWidgetForItem(const panel::WidgetItem& item, const std::string& pageTag,
-                             bool withLayer, std::uint32_t load);
+    // A mouse event a finger produced, while the fingers' own touch events drive the widgets.
+    bool FromFinger(const QMouseEvent& event) const;
+    void OnTouch(const QTouchEvent& event);
+    void TouchPress(int pointId, const QPointF& pos);
+    void TouchMove(int pointId, const QPointF& pos);
+    void TouchRelease(int pointId, const QPointF& pos);
+    void ReleaseAllTouches();
+    bool HeldByTouch(controls::WidgetKey key) const;
+    // Records what a popup being shown covers: `frame`, else the box around its items.
+    void SetPopupArea(const panel::PanelPage& popup, const std::optional<panel::PageFrame>& frame);
+    // The popup whose area holds `pos`, the one drawn last where several do; -1 when none.
+    int PopupAt(const QPointF& pos) const;
+    // The widgets a press at `pos` reaches, in drawing order.
+    std::vector<controls::CPngSliderCtrl*> PressTargets(const QPointF& pos) const;
+    // One state to one shown item's widget; `report` posts what the state asks the owner to do.
+    void ApplyState(ShownItem& shown, controls::CPngSliderCtrl& widget,
+                    const panel::ItemState& state, bool report);
+    // The last known states to the items from index `first` on, quietly.
+    void ApplyKnownStates(std::size_t first);
+    // Creates the item's widget by its kind and keeps the item (with a layer unless it is a
+    // popup's); nothing when the id is shown. False when no widget was made.
+    bool CreateWidgetForItem(const panel::WidgetItem& item, int pageId, bool isPopup,
+                             std::uint32_t load);
     void ApplyItemLocked(const panel::WidgetItem& item, bool notify);
-    void PlaceWidget(const panel::WidgetItem& item, CPngSliderCtrl& widget);
+    void PlaceWidget(const panel::WidgetItem& item, controls::CPngSliderCtrl& widget);
     void ForgetPress();
     ShownItem* FindShown(int itemId);
     const ShownItem* FindShown(int itemId) const;
@@ -189,24 +248,28 @@ private:
     int m_GridX = 0;
     int m_GridY = 0;
     std::uint32_t m_GridColor = kDefaultGridColor;
-    CMoveLayerCtrl m_Layers;
+    layers::CMoveLayerCtrl m_Layers;
     bool m_EditMode = false;
     int m_DragHoverId = -1;
     std::string m_DragText;
-    std::vector<WidgetKey> m_PressedWidgets;  // pressed, release not yet reported
-    WidgetKey m_PressedWidget;
+    std::vector<controls::WidgetKey> m_PressedWidgets;  // pressed, release not yet reported
+    std::vector<PopupArea> m_Popups;                    // the popup drawn last at the end
+    std::vector<TouchHold> m_Touches;
+    bool m_SeenTouch = false;
+    panel::ItemStateList m_KnownStates;  // every state handed over, merged by name
+    controls::WidgetKey m_PressedWidget;
     std::set<int> m_HeldKeys;
 
-    mutable WidgetContainer m_Container;
+    mutable controls::WidgetContainer m_Container;
 
     // The size the items are laid out in.
     int m_Width = 0;
     int m_Height = 0;
     std::atomic<bool> m_RepaintPosted{false};
 
-    TimerTable* m_Timers = nullptr;
+    winmsg::TimerTable* m_Timers = nullptr;
     std::function<bool()> m_LeftButtonDown;
     std::atomic<bool> m_TransparentBackground{false};
 };
 
-}  // namespace velmora
+}  // namespace velmora::panel

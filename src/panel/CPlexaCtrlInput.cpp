@@ -4,8 +4,11 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTouchEvent>
 #include <QWheelEvent>
+#include <unordered_set>
 
+#include "controls/CPngBtnCtrl.h"
 #include "controls/PictureList.h"
 #include "net/TagText.h"
 #include "panel/CPlexaCtrl.h"
@@ -15,7 +18,7 @@
 #include "winmsg/PostedMessage.h"
 #include "winmsg/TimerTable.h"
 
-namespace velmora {
+namespace velmora::panel {
 namespace {
 
 bool IsArrowKey(int key) {
@@ -46,8 +49,12 @@ int CPlexaCtrl::ItemAt(const QPointF& pos) const {
     }
     const double fx = pos.x() / width;
     const double fy = pos.y() / height;
+    const int popup = PopupAt(pos);
     // The last item is drawn on top.
     for (auto it = m_Items.rbegin(); it != m_Items.rend(); ++it) {
+        if (popup >= 0 && !(it->popup && it->pageId == popup)) {
+            continue;
+        }
         const panel::WidgetItem& item = it->item;
         if (fx >= item.left && fx < item.right && fy >= item.top && fy < item.bottom) {
             return item.itemId;
@@ -56,22 +63,91 @@ int CPlexaCtrl::ItemAt(const QPointF& pos) const {
     return -1;
 }
 
+int CPlexaCtrl::PopupAt(const QPointF& pos) const {
+    if (m_Width <= 0 || m_Height <= 0) {
+        return -1;
+    }
+    const double fx = pos.x() / m_Width;
+    const double fy = pos.y() / m_Height;
+    for (auto area = m_Popups.rbegin(); area != m_Popups.rend(); ++area) {
+        if (!(fx >= area->left && fx < area->right && fy >= area->top && fy < area->bottom)) {
+            continue;
+        }
+        // A popup whose items were all taken away covers nothing.
+        const bool shown = std::any_of(m_Items.begin(), m_Items.end(), [&](const ShownItem& s) {
+            return s.popup && s.pageId == area->pageId;
+        });
+        if (shown) {
+            return area->pageId;
+        }
+    }
+    return -1;
+}
+
+std::vector<controls::CPngSliderCtrl*> CPlexaCtrl::PressTargets(const QPointF& pos) const {
+    std::vector<controls::CPngSliderCtrl*> widgets = m_Container.Widgets();
+    const int popup = PopupAt(pos);
+    if (popup < 0) {
+        return widgets;
+    }
+    std::unordered_set<int> inPopup;
+    for (const ShownItem& shown : m_Items) {
+        if (shown.popup && shown.pageId == popup) {
+            inPopup.insert(shown.item.itemId);
+        }
+    }
+    std::erase_if(
+        widgets, [&](const controls::CPngSliderCtrl* w) { return !inPopup.contains(w->hostedId); });
+    return widgets;
+}
+
+bool CPlexaCtrl::HeldByTouch(controls::WidgetKey key) const {
+    for (const TouchHold& hold : m_Touches) {
+        if (std::find(hold.widgets.begin(), hold.widgets.end(), key) != hold.widgets.end()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CPlexaCtrl::ForwardMouse(int message, const QPointF& pos, Qt::MouseButtons buttons,
                               int delta) {
-    HostedMessage msg;
-    msg.message = static_cast<MouseMessage>(message);
+    controls::HostedMessage msg;
+    msg.message = static_cast<controls::MouseMessage>(message);
     msg.x = static_cast<int>(std::floor(pos.x()));
     msg.y = static_cast<int>(std::floor(pos.y()));
     msg.leftDown = (buttons & Qt::LeftButton) != 0;
     msg.wheelDelta = delta;
-    const bool repaint = m_Container.ProcessMouse(msg);
+    // Moves and releases reach every widget (a drag leaves its widget, a release ends any
+    // press); what acts where the pointer is stops at the popup on top.
+    const bool atPoint = msg.message == controls::MouseMessage::kLeftDown ||
+                         msg.message == controls::MouseMessage::kLeftDoubleClick ||
+                         msg.message == controls::MouseMessage::kWheel;
+    bool repaint = false;
+    for (controls::CPngSliderCtrl* widget : atPoint ? PressTargets(pos) : m_Container.Widgets()) {
+        // A widget under a finger follows that finger only.
+        if (!m_Touches.empty() && HeldByTouch(widget->Key())) {
+            continue;
+        }
+        repaint = widget->ProcessHostedMessage(msg) || repaint;
+    }
     if (repaint) {
         update();
     }
     return repaint;
 }
 
+bool CPlexaCtrl::FromFinger(const QMouseEvent& event) const {
+    // Some systems send a mouse event for a finger besides its touch event; the touch event
+    // has already pressed what the finger touched. Before any touch event arrived such mouse
+    // events are all the finger gives.
+    return m_SeenTouch && !EditMode() && event.source() != Qt::MouseEventNotSynthesized;
+}
+
 void CPlexaCtrl::mousePressEvent(QMouseEvent* event) {
+    if (FromFinger(*event)) {
+        return;
+    }
     setFocus(Qt::MouseFocusReason);
     const QPointF pos = event->position();
     const bool edit = EditMode();
@@ -83,7 +159,8 @@ void CPlexaCtrl::mousePressEvent(QMouseEvent* event) {
                                 (mods & Qt::ControlModifier) != 0, (mods & Qt::ShiftModifier) != 0);
             update();
         } else {
-            ForwardMouse(static_cast<int>(MouseMessage::kLeftDown), pos, event->buttons(), 0);
+            ForwardMouse(static_cast<int>(controls::MouseMessage::kLeftDown), pos, event->buttons(),
+                         0);
         }
     } else if (event->button() == Qt::RightButton) {
         if (edit) {
@@ -95,6 +172,9 @@ void CPlexaCtrl::mousePressEvent(QMouseEvent* event) {
 }
 
 void CPlexaCtrl::mouseMoveEvent(QMouseEvent* event) {
+    if (FromFinger(*event)) {
+        return;
+    }
     const QPointF pos = event->position();
     if (EditMode()) {
         if (m_Layers.OnMouseMove(static_cast<int>(pos.x()), static_cast<int>(pos.y()),
@@ -103,11 +183,11 @@ void CPlexaCtrl::mouseMoveEvent(QMouseEvent* event) {
         }
         return;
     }
-    ForwardMouse(static_cast<int>(MouseMessage::kMove), pos, event->buttons(), 0);
+    ForwardMouse(static_cast<int>(controls::MouseMessage::kMove), pos, event->buttons(), 0);
 }
 
 void CPlexaCtrl::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
+    if (event->button() != Qt::LeftButton || FromFinger(*event)) {
         return;
     }
     const QPointF pos = event->position();
@@ -117,19 +197,150 @@ void CPlexaCtrl::mouseReleaseEvent(QMouseEvent* event) {
         }
         return;
     }
-    ForwardMouse(static_cast<int>(MouseMessage::kLeftUp), pos, event->buttons(), 0);
+    ForwardMouse(static_cast<int>(controls::MouseMessage::kLeftUp), pos, event->buttons(), 0);
 }
 
 void CPlexaCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && !EditMode()) {
-        ForwardMouse(static_cast<int>(MouseMessage::kLeftDoubleClick), event->position(),
+    if (event->button() == Qt::LeftButton && !EditMode() && !FromFinger(*event)) {
+        ForwardMouse(static_cast<int>(controls::MouseMessage::kLeftDoubleClick), event->position(),
                      event->buttons(), 0);
     }
 }
 
+// ---------------------------------------------------------------- touch
+
+bool CPlexaCtrl::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel: {
+            const auto& touch = static_cast<const QTouchEvent&>(*event);
+            const QInputDevice* device = touch.device();
+            const bool screen =
+                device == nullptr || device->type() == QInputDevice::DeviceType::TouchScreen;
+            // The layer editor is worked with one finger as with the mouse: left alone, Qt
+            // turns the touch into mouse events. So are touch pads, which point, not touch.
+            if (!screen ||
+                (m_Touches.empty() && event->type() == QEvent::TouchBegin && EditMode())) {
+                return QWidget::event(event);
+            }
+            m_SeenTouch = true;
+            OnTouch(touch);
+            event->accept();
+            return true;
+        }
+        default:
+            return QWidget::event(event);
+    }
+}
+
+void CPlexaCtrl::OnTouch(const QTouchEvent& event) {
+    if (event.type() == QEvent::TouchCancel) {
+        ReleaseAllTouches();
+        return;
+    }
+    for (const QEventPoint& point : event.points()) {
+        switch (point.state()) {
+            case QEventPoint::State::Pressed:
+                TouchPress(point.id(), point.position());
+                break;
+            case QEventPoint::State::Updated:
+                TouchMove(point.id(), point.position());
+                break;
+            case QEventPoint::State::Released:
+                TouchRelease(point.id(), point.position());
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void CPlexaCtrl::TouchPress(int pointId, const QPointF& pos) {
+    setFocus(Qt::MouseFocusReason);
+    Post(kPanelLeftPress, 0);
+    // A point id is never down twice; a press for one still held means its release was lost.
+    TouchRelease(pointId, pos);
+    TouchHold hold{pointId, {}, pos};
+    controls::HostedMessage msg;
+    msg.message = controls::MouseMessage::kLeftDown;
+    msg.x = static_cast<int>(std::floor(pos.x()));
+    msg.y = static_cast<int>(std::floor(pos.y()));
+    msg.leftDown = true;
+    bool repaint = false;
+    for (controls::CPngSliderCtrl* widget : PressTargets(pos)) {
+        // One hand per widget: a widget held by another finger or by the mouse stays with it.
+        if (widget->Interaction().pointRecorded || HeldByTouch(widget->Key())) {
+            continue;
+        }
+        repaint = widget->ProcessHostedMessage(msg) || repaint;
+        if (widget->Interaction().pointRecorded) {
+            hold.widgets.push_back(widget->Key());
+        }
+    }
+    m_Touches.push_back(std::move(hold));
+    if (repaint) {
+        update();
+    }
+}
+
+void CPlexaCtrl::TouchMove(int pointId, const QPointF& pos) {
+    const auto hold = std::find_if(m_Touches.begin(), m_Touches.end(),
+                                   [&](const TouchHold& h) { return h.pointId == pointId; });
+    if (hold == m_Touches.end()) {
+        return;
+    }
+    hold->last = pos;
+    controls::HostedMessage msg;
+    msg.message = controls::MouseMessage::kMove;
+    msg.x = static_cast<int>(std::floor(pos.x()));
+    msg.y = static_cast<int>(std::floor(pos.y()));
+    msg.leftDown = true;
+    bool repaint = false;
+    for (const controls::WidgetKey key : hold->widgets) {
+        if (controls::CPngSliderCtrl* widget = WidgetFor(key)) {
+            repaint = widget->ProcessHostedMessage(msg) || repaint;
+        }
+    }
+    if (repaint) {
+        update();
+    }
+}
+
+void CPlexaCtrl::TouchRelease(int pointId, const QPointF& pos) {
+    const auto hold = std::find_if(m_Touches.begin(), m_Touches.end(),
+                                   [&](const TouchHold& h) { return h.pointId == pointId; });
+    if (hold == m_Touches.end()) {
+        return;
+    }
+    // Out of the list first: the widgets' releases are then no longer held by this finger.
+    const std::vector<controls::WidgetKey> widgets = std::move(hold->widgets);
+    m_Touches.erase(hold);
+    controls::HostedMessage msg;
+    msg.message = controls::MouseMessage::kLeftUp;
+    msg.x = static_cast<int>(std::floor(pos.x()));
+    msg.y = static_cast<int>(std::floor(pos.y()));
+    bool repaint = false;
+    for (const controls::WidgetKey key : widgets) {
+        if (controls::CPngSliderCtrl* widget = WidgetFor(key)) {
+            repaint = widget->ProcessHostedMessage(msg) || repaint;
+        }
+    }
+    if (repaint) {
+        update();
+    }
+}
+
+void CPlexaCtrl::ReleaseAllTouches() {
+    while (!m_Touches.empty()) {
+        TouchRelease(m_Touches.front().pointId, m_Touches.front().last);
+    }
+}
+
 void CPlexaCtrl::wheelEvent(QWheelEvent* event) {
-    ForwardMouse(static_cast<int>(MouseMessage::kWheel), event->position(), event->buttons(),
-                 event->angleDelta().y());
+    ForwardMouse(static_cast<int>(controls::MouseMessage::kWheel), event->position(),
+                 event->buttons(), event->angleDelta().y());
     Post(kPanelWheel, 0);
 }
 
@@ -189,20 +400,32 @@ void CPlexaCtrl::OnTimer(int id) {
         if (m_LeftButtonDown && m_LeftButtonDown()) {
             return;
         }
-        m_Timers->KillTimer(panel::kTimerButtonWatch);
-        // Only presses whose release never arrived are reported here; each once.
-        const std::vector<WidgetKey> lost = std::move(m_PressedWidgets);
-        m_PressedWidgets.clear();
-        for (const WidgetKey key : lost) {
-            CPngSliderCtrl* w = WidgetFor(key);
+        // Only presses whose release never arrived are reported here; each once. A widget a
+        // finger holds is held, whatever the mouse buttons are.
+        std::vector<controls::WidgetKey> lost;
+        std::erase_if(m_PressedWidgets, [&](controls::WidgetKey key) {
+            if (HeldByTouch(key)) {
+                return false;
+            }
+            lost.push_back(key);
+            return true;
+        });
+        if (m_PressedWidgets.empty()) {
+            m_Timers->KillTimer(panel::kTimerButtonWatch);
+        }
+        if (lost.empty()) {
+            return;
+        }
+        for (const controls::WidgetKey key : lost) {
+            controls::CPngSliderCtrl* w = WidgetFor(key);
             if (w == nullptr) {
                 continue;
             }
             if (!w->autoRepeat) {
-                Post(kPanelRelease, PackWidgetKey(key));
+                Post(kPanelRelease, controls::PackWidgetKey(key));
             }
             // End the widget's press too; the release it posts is not reported again.
-            const PointF at = w->Interaction().pressPoint;
+            const controls::PointF at = w->Interaction().pressPoint;
             w->OnLeftUp(at.x, at.y);
         }
         update();
@@ -212,46 +435,47 @@ void CPlexaCtrl::OnTimer(int id) {
 // ---------------------------------------------------------------- messages
 
 void CPlexaCtrl::customEvent(QEvent* event) {
-    const PostedMessage* msg = AsPostedMessage(event);
+    const winmsg::PostedMessage* msg = winmsg::AsPostedMessage(event);
     if (msg == nullptr) {
         QWidget::customEvent(event);
         return;
     }
     switch (msg->id()) {
-        case WM_PNGSLIDER_NOTIFY:
-            OnWidgetNotify(static_cast<int>(msg->wParam()), UnpackWidgetKey(msg->lParam()));
+        case controls::WM_PNGSLIDER_NOTIFY:
+            OnWidgetNotify(static_cast<int>(msg->wParam()),
+                           controls::UnpackWidgetKey(msg->lParam()));
             break;
-        case WM_LAYER_NOTIFY:
+        case layers::WM_LAYER_NOTIFY:
             OnLayerNotify(static_cast<int>(msg->wParam()));
             break;
         case panel::kDragNotify:
             OnDragMessage(msg->wParam(), reinterpret_cast<QObject*>(msg->lParam()),
                           mapFromGlobal(QCursor::pos()));
             break;
-        case WM_PNGBTN_MOUSE:
+        case controls::pngbtn::WM_PNGBTN_MOUSE:  // an image button's: accepted and ignored
         default:
             break;
     }
 }
 
-void CPlexaCtrl::OnWidgetNotify(int code, WidgetKey key) {
+void CPlexaCtrl::OnWidgetNotify(int code, controls::WidgetKey key) {
     // A widget whose item went away while its message was queued reports nothing, even when
     // its object already serves the next page.
-    CPngSliderCtrl* widget = WidgetFor(key);
+    controls::CPngSliderCtrl* widget = WidgetFor(key);
     if (widget == nullptr) {
         return;
     }
-    const std::intptr_t lParam = PackWidgetKey(key);
-    const WidgetKind kind = widget->Kind();
+    const std::intptr_t lParam = controls::PackWidgetKey(key);
+    const controls::WidgetKind kind = widget->Kind();
     const bool autoRepeat = widget->autoRepeat;
     switch (code) {
-        case kNotifyValueChanged:
-            if (kind != WidgetKind::Toggle && !autoRepeat) {
+        case controls::kNotifyValueChanged:
+            if (kind != controls::WidgetKind::Toggle && !autoRepeat) {
                 Post(kPanelValueChanged, lParam);
             }
             break;
-        case kNotifyPress:
-            if (kind != WidgetKind::Lamp && !autoRepeat) {
+        case controls::kNotifyPress:
+            if (kind != controls::WidgetKind::Lamp && !autoRepeat) {
                 Post(kPanelPress, lParam);
             }
             m_PressedWidget = key;
@@ -260,21 +484,26 @@ void CPlexaCtrl::OnWidgetNotify(int code, WidgetKey key) {
                 m_PressedWidgets.push_back(key);
             }
             m_Timers->SetTimer(panel::kTimerButtonWatch, panel::kButtonWatchMs);
-            if ((kind == WidgetKind::PictureStrip || kind == WidgetKind::FlatPictureStrip) &&
+            if ((kind == controls::WidgetKind::PictureStrip ||
+                 kind == controls::WidgetKind::FlatPictureStrip) &&
                 std::find(m_PictureStripIds.begin(), m_PictureStripIds.end(), widget->hostedId) ==
                     m_PictureStripIds.end()) {
                 m_PictureStripIds.push_back(widget->hostedId);
             }
             break;
-        case kNotifyRelease: {
-            // A toggle reports only its release; other widgets report a release of a press
-            // still held (not one already reported lost, nor one of a page that went).
+        case controls::kNotifyRelease: {
+            // A toggle, a label and a plain panel report only their release (they post no
+            // press); other widgets report a release of a press still held (not one already
+            // reported lost, nor one of a page that went).
             const auto held = std::find(m_PressedWidgets.begin(), m_PressedWidgets.end(), key);
             const bool pending = held != m_PressedWidgets.end();
             if (pending) {
                 m_PressedWidgets.erase(held);
             }
-            if ((pending || kind == WidgetKind::Toggle) && !autoRepeat) {
+            const bool releaseOnly = kind == controls::WidgetKind::Toggle ||
+                                     kind == controls::WidgetKind::Label ||
+                                     kind == controls::WidgetKind::Panel;
+            if ((pending || releaseOnly) && !autoRepeat) {
                 Post(kPanelRelease, lParam);
             }
             if (m_PressedWidgets.empty()) {
@@ -282,8 +511,8 @@ void CPlexaCtrl::OnWidgetNotify(int code, WidgetKey key) {
             }
             break;
         }
-        case kNotifyHover:
-        case kNotifyWheelDone:
+        case controls::kNotifyHover:
+        case controls::kNotifyWheelDone:
             update();
             break;
         default:
@@ -294,19 +523,19 @@ void CPlexaCtrl::OnWidgetNotify(int code, WidgetKey key) {
 void CPlexaCtrl::OnLayerNotify(int code) {
     const auto self = reinterpret_cast<std::intptr_t>(this);
     switch (code) {
-        case kLayerRightPress:
+        case layers::kLayerRightPress:
             Post(kPanelLayerRightPress, self);
             break;
-        case kLayerWheel:
+        case layers::kLayerWheel:
             update();
             Post(kPanelWheel, self);
             break;
-        case kLayerAligned:
-        case kLayerMoved:
-        case kLayerNudged: {
+        case layers::kLayerAligned:
+        case layers::kLayerMoved:
+        case layers::kLayerNudged: {
             {
                 for (int index : m_Layers.Selection()) {
-                    const SMovLyRect& layer = m_Layers.Layers()[index];
+                    const layers::SMovLyRect& layer = m_Layers.Layers()[index];
                     ShownItem* shown = FindShown(layer.pageId);
                     if (shown == nullptr) {
                         continue;
@@ -323,13 +552,13 @@ void CPlexaCtrl::OnLayerNotify(int code) {
             Post(code, self);
             break;
         }
-        case kLayerPress:
+        case layers::kLayerPress:
         case 0x72B:
         case 0x72C:
         case 0x72D:
             Post(code, self);
             break;
-        case kLayerRequest:
+        case layers::kLayerRequest:
             Post(code, 0);
             break;
         default:
@@ -371,4 +600,4 @@ std::string CPlexaCtrl::DragText() const {
     return m_DragText;
 }
 
-}  // namespace velmora
+}  // namespace velmora::panel

@@ -12,7 +12,7 @@
 #include "panel/CPlexaCtrl.h"
 #include "panel/DragText.h"
 
-namespace velmora {
+namespace velmora::panel {
 
 // ---------------------------------------------------------------- painting
 
@@ -40,7 +40,9 @@ void CPlexaCtrl::Render(QPainter& painter, const QRect& dirty) const {
         painter.fillRect(all, Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     } else if (m_BackImage.isNull()) {
-        painter.fillRect(all, ArgbColor(ColorRefToArgb(m_FixedBackColor.value_or(m_BackColor))));
+        painter.fillRect(
+            all,
+            controls::ArgbColor(controls::ColorRefToArgb(m_FixedBackColor.value_or(m_BackColor))));
     } else {
         if (m_BackScaled.size() != all.size()) {
             m_BackScaled =
@@ -50,7 +52,7 @@ void CPlexaCtrl::Render(QPainter& painter, const QRect& dirty) const {
         painter.drawImage(0, 0, m_BackScaled);
     }
     if (m_GridX >= 11 && m_GridY >= 11) {
-        painter.setPen(QPen(ArgbColor(ColorRefToArgb(m_GridColor)), 1.0));
+        painter.setPen(QPen(controls::ArgbColor(controls::ColorRefToArgb(m_GridColor)), 1.0));
         for (int x = m_GridX; x < width; x += m_GridX) {
             painter.drawLine(x, 0, x, height);
         }
@@ -85,7 +87,7 @@ void CPlexaCtrl::DrawDragLabel(QPainter& painter) const {
         }
         text += " Task In";
     }
-    const QString label = WidenText(text);
+    const QString label = controls::WidenText(text);
     const double cx = (item.left + item.right) / 2.0 * m_Width;
     const double cy = (item.top + item.bottom) / 2.0 * m_Height;
     const QFontMetricsF metrics(painter.font());
@@ -99,10 +101,10 @@ void CPlexaCtrl::DrawDragLabel(QPainter& painter) const {
     painter.save();
     painter.translate(cx, cy);
     painter.rotate(item.rotation);
-    painter.setPen(QPen(ArgbColor(0xFF969696), 1.0));
-    painter.setBrush(ArgbColor(0xC8282828));
+    painter.setPen(QPen(controls::ArgbColor(0xFF969696), 1.0));
+    painter.setBrush(controls::ArgbColor(0xC8282828));
     painter.drawPolygon(shape);
-    painter.setPen(ArgbColor(0xFFFFFFFF));
+    painter.setPen(controls::ArgbColor(0xFFFFFFFF));
     painter.drawText(QRectF(-w / 2.0, -h / 2.0, w, h), Qt::AlignCenter, label);
     painter.restore();
 }
@@ -113,4 +115,4 @@ void CPlexaCtrl::resizeEvent(QResizeEvent* event) {
     Relayout();
 }
 
-}  // namespace velmora
+}  // namespace velmora::panel

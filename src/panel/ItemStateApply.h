@@ -3,8 +3,10 @@
 #include "panel/ItemState.h"
 
 namespace velmora {
+namespace controls {
 class CPngSliderCtrl;
-}
+}  // namespace controls
+}  // namespace velmora
 
 namespace velmora::panel {
 
@@ -17,9 +19,9 @@ struct StateOutcome {
 // A state text with either mark is a speech order for the item, not a value.
 bool IsSpeakText(const ItemState& state);
 
-// Applies one item state to the widget by its kind: values, lamp colours, label texts, time and
-// needle values, pad positions. Values that are not finite never reach the widget. The caller
-// holds the lock of the container that keeps the widget.
-StateOutcome ApplyStateToWidget(CPngSliderCtrl& widget, const ItemState& state);
+// Applies one item state to the widget by its kind: values, lit buttons, lamp colours, label
+// texts, time and needle values, pad positions. Values that are not finite never reach the widget.
+// The caller holds the lock of the container that keeps the widget.
+StateOutcome ApplyStateToWidget(controls::CPngSliderCtrl& widget, const ItemState& state);
 
 }  // namespace velmora::panel

@@ -1,7 +1,11 @@
 #include "panel/ItemStateStream.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
+
+#include "platform/Log.h"
 
 namespace velmora::panel {
 
@@ -34,6 +38,10 @@ std::vector<ItemState> ReadItemStates(net::ByteStream& stream) {
             break;  // a few stray bytes that hold no field: nothing more will be read
         }
         states.push_back(std::move(state));
+    }
+    if (static_cast<std::size_t>(std::max(count, 0)) > states.size()) {
+        platform::LogWarning("panel", "item states: " + std::to_string(count) + " announced, " +
+                                          std::to_string(states.size()) + " in the payload");
     }
     return states;
 }

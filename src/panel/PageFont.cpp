@@ -4,8 +4,8 @@
 
 namespace velmora::panel {
 
-CaptionFont FontFromLogFont(const std::array<std::uint8_t, 60>& logFont) {
-    CaptionFont font;
+controls::CaptionFont FontFromLogFont(const std::array<std::uint8_t, 60>& logFont) {
+    controls::CaptionFont font;
     const auto weight = static_cast<std::int32_t>(static_cast<std::uint32_t>(logFont[16]) |
                                                   static_cast<std::uint32_t>(logFont[17]) << 8 |
                                                   static_cast<std::uint32_t>(logFont[18]) << 16 |

@@ -13,7 +13,7 @@ struct KindRow {
 };
 
 using I = ItemKind;
-using W = WidgetKind;
+using W = controls::WidgetKind;
 
 // Item kind -> widget kind, first value, range, painting style and the part of the track used.
 // Every widget is painted by kind (style 1) on the sub-range 0.2 to 0.8 unless its row says

@@ -15,7 +15,7 @@ struct WidgetKindEntry {
         double max = 100.0;
         double step = 0.1;
     };
-    WidgetKind widgetKind = WidgetKind::Fader;
+    controls::WidgetKind widgetKind = controls::WidgetKind::Fader;
     std::optional<double> initialValue{};  // none: the widget keeps its own
     std::optional<Range> range{};
     int style = 1;

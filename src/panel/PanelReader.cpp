@@ -15,16 +15,16 @@ namespace {
 // a test at each one.
 class FieldReader {
 public:
-    explicit FieldReader(net::ByteStream& stream) : stream_(stream) {}
+    explicit FieldReader(net::ByteStream& stream) : m_Stream(stream) {}
 
     template <typename T>
     void Value(T& out) {
-        Note(stream_.ReadValue(out));
+        Note(m_Stream.ReadValue(out));
     }
-    void String(std::string& out) { Note(stream_.ReadString(out)); }
+    void String(std::string& out) { Note(m_Stream.ReadString(out)); }
     template <std::size_t N>
     bool Bytes(std::array<std::uint8_t, N>& out) {
-        return Note(stream_.Read(out.data(), N));
+        return Note(m_Stream.Read(out.data(), N));
     }
     // A record count; counts the reader does not take (negative, or kMaxRecordCount and above)
     // give 0.
@@ -35,19 +35,19 @@ public:
     }
 
     // Records announced and not there.
-    void MarkShort() { ok_ = false; }
+    void MarkShort() { m_Ok = false; }
 
-    net::ByteStream& stream() { return stream_; }
-    bool ok() const { return ok_; }
+    net::ByteStream& stream() { return m_Stream; }
+    bool ok() const { return m_Ok; }
 
 private:
     bool Note(bool ok) {
-        ok_ = ok_ && ok;
+        m_Ok = m_Ok && ok;
         return ok;
     }
 
-    net::ByteStream& stream_;
-    bool ok_ = true;
+    net::ByteStream& m_Stream;
+    bool m_Ok = true;
 };
 
 // Reads up to `count` records, stopping once the stream is used up or a record took nothing
@@ -75,7 +75,7 @@ std::uint32_t LittleEndian32(const std::uint8_t* p) {
 }
 
 // The style is one 56-byte field: taken whole or not at all.
-void ReadStyle(FieldReader& in, WidgetStyle& style) {
+void ReadStyle(FieldReader& in, controls::WidgetStyle& style) {
     std::array<std::uint8_t, 56> raw{};
     if (!in.Bytes(raw)) {
         return;

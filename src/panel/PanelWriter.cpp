@@ -9,7 +9,7 @@ void AppendCount(net::ByteStream& out, std::size_t count) {
     out.AppendInt32(static_cast<std::int32_t>(count));
 }
 
-void WriteStyle(net::ByteStream& out, const WidgetStyle& style) {
+void WriteStyle(net::ByteStream& out, const controls::WidgetStyle& style) {
     for (std::int32_t r : style.reserved) {
         out.AppendInt32(r);
     }

@@ -9,7 +9,7 @@
 
 namespace velmora::panel {
 
-using velmora::WidgetStyle;
+using velmora::controls::WidgetStyle;
 
 // One item of a page: one widget with its place (fractions of the panel), kind, texts, images
 // and look. Defaults are those of a newly designed item.
@@ -24,8 +24,8 @@ struct WidgetItem {
     float subRangeEnd = 1.0f;
     std::int32_t rotation = 0;  // degrees
     std::uint8_t flagG = 0;
-    WidgetStyle faceStyle;
-    WidgetStyle thumbStyle;
+    controls::WidgetStyle faceStyle;
+    controls::WidgetStyle thumbStyle;
     std::uint8_t imagesOn = 0;
     std::string imageFile1;
     std::string imageFile2;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 
-namespace velmora {
+namespace velmora::platform {
 namespace {
 
 std::mutex g_mutex;
@@ -77,4 +77,4 @@ std::string PathMap::FileNameOf(std::string_view path) {
     return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
 }
 
-}  // namespace velmora
+}  // namespace velmora::platform

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmora {
+namespace velmora::platform {
 
 // Turns the Windows paths of the system (its fixed "C:\Orvantis\..." folders and the paths the
 // server sends) into paths of this machine. On Windows it is the identity. Elsewhere a drive
@@ -23,4 +23,4 @@ public:
     static std::string FileNameOf(std::string_view windowsPath);
 };
 
-}  // namespace velmora
+}  // namespace velmora::platform

@@ -9,32 +9,32 @@ namespace {
 // read is refused, so a truncated record keeps defaults for the rest and the caller stops.
 class Reader {
 public:
-    explicit Reader(net::ByteStream& stream) : stream_(stream) {}
+    explicit Reader(net::ByteStream& stream) : m_Stream(stream) {}
 
-    bool ok() const { return ok_; }
+    bool ok() const { return m_Ok; }
 
     template <typename T>
     void Value(T& out) {
-        if (ok_) {
-            ok_ = stream_.ReadValue(out);
+        if (m_Ok) {
+            m_Ok = m_Stream.ReadValue(out);
         }
     }
     template <std::size_t N>
     void Bytes(std::array<std::uint8_t, N>& out) {
-        if (ok_) {
-            ok_ = stream_.Read(out.data(), N);
+        if (m_Ok) {
+            m_Ok = m_Stream.Read(out.data(), N);
         }
     }
     void Text(std::string& out) {
-        if (ok_) {
-            ok_ = stream_.ReadString(out);
+        if (m_Ok) {
+            m_Ok = m_Stream.ReadString(out);
         }
     }
     void Time(SystemTime& out) {
         // All eight fields or none, so a cut record never holds half a date.
         std::array<std::uint8_t, 16> raw{};
         Bytes(raw);
-        if (!ok_) {
+        if (!m_Ok) {
             return;
         }
         net::ByteStream fields(
@@ -44,16 +44,23 @@ public:
             fields.ReadValue(*field);
         }
     }
-    // A count as the stream gives it; a negative count means none.
+    // A count as the stream gives it; a negative count means none, and that the stream does not
+    // say what it holds.
     std::int32_t Count() {
         std::int32_t count = 0;
         Value(count);
-        return count < 0 ? 0 : count;
+        if (count < 0) {
+            m_Negative = true;
+            return 0;
+        }
+        return count;
     }
+    bool sawNegativeCount() const { return m_Negative; }
 
 private:
-    net::ByteStream& stream_;
-    bool ok_ = true;
+    net::ByteStream& m_Stream;
+    bool m_Ok = true;
+    bool m_Negative = false;
 };
 
 ScheduleItem ReadItem(Reader& in) {
@@ -112,6 +119,10 @@ std::vector<ScheduleRow> ReadScheduleRows(net::ByteStream& stream, ScheduleReadR
             report->overfullRows.push_back(row.m_Name);
         }
         rows.push_back(std::move(row));
+    }
+    if (report != nullptr) {
+        report->truncated = !in.ok() || in.sawNegativeCount();
+        report->complete = !report->truncated && report->overfullRows.empty();
     }
     return rows;
 }

@@ -55,16 +55,23 @@ struct ScheduleRow {
     friend bool operator==(const ScheduleRow&, const ScheduleRow&) = default;
 };
 
-// What a read left out: rows whose items beyond kMaxItems were dropped (by name, in order).
+// What a read left out: rows whose items beyond kMaxItems were dropped (by name, in order), and
+// whether the stream ended before the counts it gave were read (or gave a negative count).
+// A schedule that is not complete is not the server's whole schedule: sent back after an edit,
+// it would delete the tasks that were left out, so it is shown but never edited.
 struct ScheduleReadReport {
     std::vector<std::string> overfullRows;
+    bool truncated = false;
+    bool complete = true;  // nothing dropped and nothing cut off
 };
 
 // Reads the schedule stream from the stream's cursor. Counts are never trusted beyond what the
 // stream holds: reading stops at the first read that the stream cannot satisfy, keeping the rows
 // and items read so far (the record being read at that point keeps defaults for its unread
 // fields), and nothing is reserved by a count. A row keeps at most kMaxItems items; the rest are
-// read past, so the stream stays aligned, and reported.
+// read past, so the stream stays aligned, and reported. Bytes after the last row are left
+// unread. The read itself logs nothing: the caller decides what a fault is worth
+// (ScheduleReport.h).
 std::vector<ScheduleRow> ReadScheduleRows(net::ByteStream& stream,
                                           ScheduleReadReport* report = nullptr);
 

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-namespace velmora {
+namespace velmora::winmsg {
 
 const QEvent::Type PostedMessage::kType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
@@ -13,4 +13,4 @@ void PostMessageTo(QObject* target, std::uint32_t id, std::intptr_t wParam, std:
     QCoreApplication::postEvent(target, new PostedMessage(id, wParam, lParam));
 }
 
-}  // namespace velmora
+}  // namespace velmora::winmsg

@@ -5,7 +5,7 @@
 
 class QObject;
 
-namespace velmora {
+namespace velmora::winmsg {
 
 // A window message of the system's own (an id from its message table with wParam and lParam),
 // carried as a Qt event so that the ids and their parameter tables stay visible in the code.
@@ -37,4 +37,4 @@ inline const PostedMessage* AsPostedMessage(const QEvent* event) {
                : nullptr;
 }
 
-}  // namespace velmora
+}  // namespace velmora::winmsg

@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <algorithm>
 
-namespace velmora {
+namespace velmora::winmsg {
 
 namespace {
 constexpr int kMinimumPeriodMs = 10;
@@ -64,4 +64,4 @@ void TimerTable::KillTimerHere(int id) {
     }
 }
 
-}  // namespace velmora
+}  // namespace velmora::winmsg

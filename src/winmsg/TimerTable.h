@@ -7,7 +7,7 @@
 
 class QTimer;
 
-namespace velmora {
+namespace velmora::winmsg {
 
 // The numbered timers of one window. Setting a timer that runs restarts it with the new period,
 // as window timers do; every tick calls the window's handler with the timer's id. Calls from
@@ -37,4 +37,4 @@ private:
     std::map<int, std::unique_ptr<QTimer>> m_Timers;
 };
 
-}  // namespace velmora
+}  // namespace velmora::winmsg

@@ -59,7 +59,7 @@ protected:
     void Start(const std::string& panelName, const std::vector<std::string>& simArgs,
                const std::optional<FaultPlan>& plan,
                const std::optional<FaultPlan>& discoveryPlan = std::nullopt) {
-        PathMap::SetDriveRoot(drives.path().string());
+        platform::PathMap::SetDriveRoot(drives.path().string());
         std::filesystem::create_directories(drives / "C" / "Orvantis");
         PanelSettings settings;
         settings.m_ServerIp = "127.0.0.1";

@@ -53,7 +53,7 @@ TEST(NumericLocale, NumbersStayPointFormattedUnderAGermanLocale) {
     panel::PanelModel model;
     model.pages = {page};
     QObject owner;
-    CPlexaCtrl control(nullptr, &owner, QRect(0, 0, 800, 400));
+    panel::CPlexaCtrl control(nullptr, &owner, QRect(0, 0, 800, 400));
     control.resize(800, 400);
     control.LoadPage(false, false, page);
     ASSERT_NE(control.WidgetOf(30), nullptr);

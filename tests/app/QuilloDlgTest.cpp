@@ -21,7 +21,7 @@ namespace {
 class QuilloDlgTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PathMap::SetDriveRoot(drives.path().string());
+        platform::PathMap::SetDriveRoot(drives.path().string());
         std::filesystem::create_directories(drives / "C" / "Orvantis");
     }
 

@@ -14,6 +14,7 @@
 #include "panel/PanelWriter.h"
 #include "platform/PathMap.h"
 #include "schedule/ScheduleModel.h"
+#include "support/LogCapture.h"
 #include "support/RecordingChannel.h"
 #include "support/TempDir.h"
 
@@ -144,7 +145,7 @@ std::vector<std::string> Names(const std::filesystem::path& folder) {
 class ServerCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PathMap::SetDriveRoot(drives.path().string());
+        platform::PathMap::SetDriveRoot(drives.path().string());
         std::filesystem::create_directories(drives / "C" / "Orvantis" / "Panel Image");
         commands.SetPanelView(&view);
         commands.SetPanelFileDelayMs(0);
@@ -222,6 +223,14 @@ TEST_F(ServerCommandsTest, PanelListKeepsEveryNameOfALongList) {
     EXPECT_EQ(commands.PanelNames(), list);
 }
 
+TEST_F(ServerCommandsTest, TakingThePanelListEmptiesItForTheNextReply) {
+    Receive("Cmd:128:[|Stage 01|] *E-EB");
+    EXPECT_EQ(commands.TakePanelNames(), "Cmd:128:[|Stage 01|] *E-EB");
+    EXPECT_EQ(commands.TakePanelNames(), "");
+    Receive("Cmd:128:[|Lobby 02|] *E-EB");
+    EXPECT_EQ(commands.TakePanelNames(), "Cmd:128:[|Lobby 02|] *E-EB");
+}
+
 TEST_F(ServerCommandsTest, DescriptionInThreePacketsIsAppliedOnceAfterTheLast) {
     const std::string bytes = panel::WritePanel(TwoPagePanel());
     // Window appearance is refused until a panel has arrived.
@@ -258,8 +267,10 @@ TEST_F(ServerCommandsTest, FilePacketsLandInThePanelImageFolderOnly) {
     EXPECT_FALSE(std::filesystem::exists(drives / "C" / "Orvantis" / "Panel.vlx"));
     EXPECT_EQ(test::ReadFileBytes(folder / "Panel.vlx"), "evil");
 
+    test::LogCapture log;
     Receive(net::ComposeBinaryCommand(161, "[packs:1][pack:1][fn:..]", "x"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
+    EXPECT_EQ(log.Taken(), (std::vector<std::string>{"app: image file name \"..\" refused"}));
 }
 
 TEST_F(ServerCommandsTest, DescriptionAndFilePacketsDoNotMix) {
@@ -325,7 +336,7 @@ TEST_F(ServerCommandsTest, RecordingOrders) {
     host.recorder.clear();
     Receive("Cmd:166:[StartRec][[Share:\\\\srv\\rec]][Lg_It_Id_7][StopRec] *E-EB");
     const std::string file = "\\\\srv\\rec\\[Lg_It_Id_7]D[04-03-2026]T[09-05-03].wav";
-    EXPECT_EQ(host.recorder, (std::vector<std::string>{"stop", "start", "file " + file}));
+    EXPECT_EQ(host.recorder, (std::vector<std::string>{"stop", "file " + file, "start"}));
     EXPECT_EQ(commands.ShareFolder(), "\\\\srv\\rec");
 
     host.recorder.clear();
@@ -465,10 +476,14 @@ TEST_F(ServerCommandsTest, AFileThatCannotBeWrittenLeavesTheOldOneAndNoOther) {
     test::WriteFileBytes(folder / "logo.png", "old");
 
     // A folder in the way: the new file cannot take its name.
+    test::LogCapture log;
     std::filesystem::create_directories(folder / "taken.png");
     Receive(net::ComposeBinaryCommand(161, "[packs:1][pack:1][fn:taken.png]", "new"));
     EXPECT_TRUE(std::filesystem::is_directory(folder / "taken.png"));
     EXPECT_EQ(Names(folder), (std::vector<std::string>{"logo.png", "taken.png"}));
+    EXPECT_EQ(log.Take(),
+              (std::vector<std::string>{"app: image file " + (folder / "taken.png").string() +
+                                        " could not be written"}));
 
     // The disk fills up halfway through the file: here, the file size limit of the process.
     rlimit saved{};
@@ -486,6 +501,9 @@ TEST_F(ServerCommandsTest, AFileThatCannotBeWrittenLeavesTheOldOneAndNoOther) {
     sigaction(SIGXFSZ, &previous, nullptr);
     EXPECT_EQ(test::ReadFileBytes(folder / "logo.png"), "old");
     EXPECT_EQ(Names(folder), (std::vector<std::string>{"logo.png", "taken.png"}));
+    EXPECT_EQ(log.Take(),
+              (std::vector<std::string>{"app: image file " + (folder / "logo.png").string() +
+                                        " could not be written"}));
 }
 
 // A panel file named by the server is read only when it is a regular file within the transfer
@@ -509,13 +527,13 @@ TEST_F(ServerCommandsTest, PanelFilesThatAreNoPanelFilesAreRefused) {
         std::string complaint;
     };
     const Case cases[] = {
-        {"/dev/zero", "velmora-panel: panel file /dev/zero is not a regular file\n"},
+        {"/dev/zero", "velmora.app: panel file /dev/zero is not a regular file\n"},
         {(shows / "fifo.pnl").string(),
-         "velmora-panel: panel file " + (shows / "fifo.pnl").string() + " is not a regular file\n"},
-        {"E:\\Shows\\folder.pnl", "velmora-panel: panel file " + (shows / "folder.pnl").string() +
-                                      " is not a regular file\n"},
+         "velmora.app: panel file " + (shows / "fifo.pnl").string() + " is not a regular file\n"},
+        {"E:\\Shows\\folder.pnl",
+         "velmora.app: panel file " + (shows / "folder.pnl").string() + " is not a regular file\n"},
         {"E:\\Shows\\large.pnl",
-         "velmora-panel: panel file " + tooLarge + " is larger than " + cap + " bytes\n"},
+         "velmora.app: panel file " + tooLarge + " is larger than " + cap + " bytes\n"},
         {"E:\\Shows\\missing.pnl", ""},
     };
 

@@ -35,7 +35,7 @@ inline DialogConfig TestDialogConfig(int discoveryPort) {
 class SimSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        PathMap::SetDriveRoot(drives.path().string());
+        platform::PathMap::SetDriveRoot(drives.path().string());
         std::filesystem::create_directories(drives / "C" / "Orvantis");
         PanelSettings settings;
         settings.m_ServerIp = "127.0.0.1";

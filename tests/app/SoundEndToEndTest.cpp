@@ -15,6 +15,7 @@
 #include "audio/CSoundFile.h"
 #include "audio/TestWaves.h"
 #include "support/PulseAudioFixture.h"
+#include "support/ToneSamples.h"
 
 namespace velmora {
 namespace {
@@ -24,19 +25,19 @@ using test::WaitUntil;
 // program logged.
 class StderrCapture {
 public:
-    explicit StderrCapture(std::filesystem::path file) : file_(std::move(file)) {
+    explicit StderrCapture(std::filesystem::path file) : m_File(std::move(file)) {
         std::cerr.flush();
         std::fflush(stderr);
-        saved_ = ::dup(STDERR_FILENO);
-        const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        m_Saved = ::dup(STDERR_FILENO);
+        const int fd = ::open(m_File.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(fd, STDERR_FILENO);
         ::close(fd);
     }
     ~StderrCapture() {
         std::cerr.flush();
         std::fflush(stderr);
-        ::dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
+        ::dup2(m_Saved, STDERR_FILENO);
+        ::close(m_Saved);
     }
     StderrCapture(const StderrCapture&) = delete;
     StderrCapture& operator=(const StderrCapture&) = delete;
@@ -44,7 +45,7 @@ public:
     // The captured lines that start with prefix.
     std::vector<std::string> Lines(const std::string& prefix) const {
         std::vector<std::string> found;
-        std::istringstream in(test::ReadFileBytes(file_));
+        std::istringstream in(test::ReadFileBytes(m_File));
         std::string line;
         while (std::getline(in, line)) {
             if (line.rfind(prefix, 0) == 0) {
@@ -55,25 +56,12 @@ public:
     }
 
 private:
-    std::filesystem::path file_;
-    int saved_ = -1;
+    std::filesystem::path m_File;
+    int m_Saved = -1;
 };
 
 std::string SoundCommand(const std::string& file) {
     return "sound \"D:\\\\Sounds\\\\" + file + "\"\n";
-}
-
-void WriteTone(const std::filesystem::path& path, int ms) {
-    audio::WaveFormat format;
-    format.nSamplesPerSec = 8000;
-    format.nAvgBytesPerSec = 16000;
-    audio::CSoundFile file(path.string(), format);
-    ASSERT_EQ(file.GetMode(), audio::CSoundFile::kWriting);
-    for (int i = 0; i < 8 * ms; ++i) {
-        const auto v = static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * 440 * i / 8000.0));
-        const char bytes[2] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-        file.Write(bytes, 2);
-    }
 }
 
 class SoundEndToEnd : public test::SimSession {
@@ -83,19 +71,19 @@ public:
         if (!test::PulseAudioDaemon::Installed()) {
             return;
         }
-        daemon_ = std::make_unique<test::PulseAudioDaemon>();
-        if (!daemon_->Start(&startError_)) {
-            daemon_.reset();
+        m_Daemon = std::make_unique<test::PulseAudioDaemon>();
+        if (!m_Daemon->Start(&m_StartError)) {
+            m_Daemon.reset();
         }
     }
-    static void TearDownTestSuite() { daemon_.reset(); }
+    static void TearDownTestSuite() { m_Daemon.reset(); }
 
 protected:
     void SetUp() override {
         if (!test::PulseAudioDaemon::Installed()) {
             GTEST_SKIP() << "PulseAudio is not installed";
         }
-        ASSERT_NE(daemon_, nullptr) << startError_;
+        ASSERT_NE(m_Daemon, nullptr) << m_StartError;
         test::SimSession::SetUp();
         std::filesystem::create_directories(drives / "D" / "Sounds");
     }
@@ -107,19 +95,19 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return dlg->SoundWorker().State() == 1; }));
     }
 
-    static std::unique_ptr<test::PulseAudioDaemon> daemon_;
-    static std::string startError_;
+    static std::unique_ptr<test::PulseAudioDaemon> m_Daemon;
+    static std::string m_StartError;
 };
 
-std::unique_ptr<test::PulseAudioDaemon> SoundEndToEnd::daemon_;
-std::string SoundEndToEnd::startError_;
+std::unique_ptr<test::PulseAudioDaemon> SoundEndToEnd::m_Daemon;
+std::string SoundEndToEnd::m_StartError;
 
 TEST_F(SoundEndToEnd, ServerSoundReachesTheSpeakers) {
-    WriteTone(drives / "D" / "Sounds" / "go.wav", 1000);
+    test::WriteTone((drives / "D" / "Sounds" / "go.wav").string(), 1000);
     CompleteHandshake();
     StartWorkers();
 
-    test::SinkRecorder recorder(*daemon_, drives.path() / "sink.raw");
+    test::SinkRecorder recorder(*m_Daemon, drives.path() / "sink.raw");
     ASSERT_TRUE(recorder.Start());
     sim->WriteStdin("sound \"D:\\\\Sounds\\\\go.wav\"\n");
     ASSERT_TRUE(WaitUntil([&] { return !dlg->Commands().SoundPath().empty(); }));
@@ -139,7 +127,7 @@ TEST_F(SoundEndToEnd, BadSoundsAreLoggedAndOpenNoWindow) {
                                      36));
     test::WriteFileBytes(sounds / "garbage.wav", std::string(4000, '\x5a'));
     const std::vector<std::string> bad = {"nodata.wav", "garbage.wav", "missing.wav"};
-    WriteTone(sounds / "go.wav", 1000);
+    test::WriteTone((sounds / "go.wav").string(), 1000);
     CompleteHandshake();
     StartWorkers();
 
@@ -147,10 +135,10 @@ TEST_F(SoundEndToEnd, BadSoundsAreLoggedAndOpenNoWindow) {
         StderrCapture log(drives.path() / "stderr.txt");
         for (std::size_t i = 0; i < 9; ++i) {
             sim->WriteStdin(SoundCommand(bad[i % bad.size()]));
-            ASSERT_TRUE(WaitUntil([&] { return log.Lines("velmora-panel: sound").size() > i; }))
+            ASSERT_TRUE(WaitUntil([&] { return log.Lines("velmora.audio: sound").size() > i; }))
                 << "request " << i + 1 << " was not logged";
         }
-        const auto lines = log.Lines("velmora-panel: sound");
+        const auto lines = log.Lines("velmora.audio: sound");
         ASSERT_EQ(lines.size(), 9u);
         EXPECT_NE(lines[0].find("nodata.wav"), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find("error reading data chunk"), std::string::npos) << lines[0];
@@ -164,7 +152,7 @@ TEST_F(SoundEndToEnd, BadSoundsAreLoggedAndOpenNoWindow) {
     }
 
     // The next sound still plays.
-    test::SinkRecorder recorder(*daemon_, drives.path() / "sink.raw");
+    test::SinkRecorder recorder(*m_Daemon, drives.path() / "sink.raw");
     ASSERT_TRUE(recorder.Start());
     sim->WriteStdin(SoundCommand("go.wav"));
     ASSERT_TRUE(WaitUntil([&] { return !dlg->Commands().SoundPath().empty(); }));
@@ -183,8 +171,8 @@ TEST_F(SoundEndToEnd, MalformedWavsNeitherSilenceTheNextSoundNorHoldTheEnd) {
                          test::WavBytes(2, 16, 8000, stereo + "\x01\x02", size + 2));
     test::WriteFileBytes(sounds / "cut.wav",
                          test::WavBytes(2, 16, 8000, stereo.substr(0, size - 3), 2 * size));
-    WriteTone(sounds / "go.wav", 1000);
-    WriteTone(sounds / "long.wav", 20000);
+    test::WriteTone((sounds / "go.wav").string(), 1000);
+    test::WriteTone((sounds / "long.wav").string(), 20000);
     CompleteHandshake();
     StartWorkers();
 
@@ -194,7 +182,7 @@ TEST_F(SoundEndToEnd, MalformedWavsNeitherSilenceTheNextSoundNorHoldTheEnd) {
         ASSERT_TRUE(WaitUntil([&] { return !dlg->Commands().SoundPath().empty(); }));
         ASSERT_TRUE(WaitUntil([&] { return dlg->Commands().SoundPath().empty(); }, 20000));
     }
-    test::SinkRecorder recorder(*daemon_, drives.path() / "sink.raw");
+    test::SinkRecorder recorder(*m_Daemon, drives.path() / "sink.raw");
     ASSERT_TRUE(recorder.Start());
     sim->WriteStdin(SoundCommand("go.wav"));
     ASSERT_TRUE(WaitUntil([&] { return !dlg->Commands().SoundPath().empty(); }));
@@ -203,7 +191,7 @@ TEST_F(SoundEndToEnd, MalformedWavsNeitherSilenceTheNextSoundNorHoldTheEnd) {
 
     // The window's end does not wait for the sound: it comes while the long sound has played
     // less than half of itself, counted in the samples the speakers received.
-    test::SinkRecorder longRecorder(*daemon_, drives.path() / "long.raw");
+    test::SinkRecorder longRecorder(*m_Daemon, drives.path() / "long.raw");
     ASSERT_TRUE(longRecorder.Start());
     sim->WriteStdin(SoundCommand("long.wav"));
     ASSERT_TRUE(WaitUntil([&] { return !dlg->Commands().SoundPath().empty(); }));

@@ -56,28 +56,8 @@ TEST(StartupOptions, StartUpLaunchAndSettingsPath) {
     }
 }
 
-TEST(StartupOptions, OffDesktopRectangleIsReplaced) {
-    const WindowRect desktop{0, 0, 1920, 1080};
-    struct Case {
-        WindowRect saved, expected;
-    };
-    const Case cases[] = {
-        {{2000, 10, 2400, 300}, {100, 100, 580, 370}},
-        {{10, 1081, 400, 1300}, {100, 100, 580, 370}},
-        {{1920, 1080, 2000, 1200}, {1920, 1080, 2000, 1200}},  // on the edge still counts
-        {{-50, -20, 700, 500}, {-50, -20, 700, 500}},
-        {{kUnsetCoordinate, kUnsetCoordinate, kUnsetCoordinate, kUnsetCoordinate},
-         {100, 100, 580, 370}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ResolveStartRect(c.saved, desktop), c.expected) << c.saved.left;
-    }
-    EXPECT_EQ(ResolveStartRect({5000, 0, 5001, 1}, {0, 0, 1366, 767}),
-              (WindowRect{100, 100, 441, 291}));
-}
-
 TEST(PathMap, MapsDrivesAndSharesUnderTheDriveRoot) {
-    PathMap::SetDriveRoot("/srv/drives/");
+    platform::PathMap::SetDriveRoot("/srv/drives/");
     struct Case {
         std::string in, out;
     };
@@ -92,10 +72,10 @@ TEST(PathMap, MapsDrivesAndSharesUnderTheDriveRoot) {
         {"", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(PathMap::ToNative(c.in), c.out) << c.in;
+        EXPECT_EQ(platform::PathMap::ToNative(c.in), c.out) << c.in;
     }
-    EXPECT_EQ(PathMap::FileNameOf("C:\\a\\b\\logo.png"), "logo.png");
-    EXPECT_EQ(PathMap::FileNameOf("logo.png"), "logo.png");
+    EXPECT_EQ(platform::PathMap::FileNameOf("C:\\a\\b\\logo.png"), "logo.png");
+    EXPECT_EQ(platform::PathMap::FileNameOf("logo.png"), "logo.png");
 }
 
 }  // namespace

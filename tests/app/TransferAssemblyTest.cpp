@@ -3,6 +3,7 @@
 #include "app/TransferAssembly.h"
 #include "net/CommandText.h"
 #include "net/ReceivedMessage.h"
+#include "support/LogCapture.h"
 
 namespace velmora {
 namespace {
@@ -70,6 +71,35 @@ TEST(TransferAssembly, PacketsCountOnlyInSequence) {
     Feed(t, net::ComposeBinaryCommand(160, "[packs:2]", "zzz"));
     EXPECT_FALSE(Feed(t, Packet(2, 2, "bbb")));
     EXPECT_TRUE(t.Bytes().empty());
+}
+
+// Every transfer dropped is one line that says which and why; a whole one says nothing.
+TEST(TransferAssembly, ADroppedTransferIsLoggedOnce) {
+    const struct {
+        const char* name;
+        std::vector<std::string> packets;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"whole", {Packet(1, 2, "aaa"), Packet(2, 2, "bbb")}, {}},
+        {"overtaken",
+         {Packet(1, 3, "aaa"), Packet(3, 3, "ccc")},
+         {"app: panel description dropped (3 bytes taken): packet 3 arrived after packet 1"}},
+        {"restarted half way",
+         {Packet(1, 3, "aaa"), Packet(1, 1, "z")},
+         {"app: panel description dropped (3 bytes taken): a new transfer began before it was "
+          "complete"}},
+        {"cut short",
+         {Packet(1, 2, "aaa"), Packet(2, 2, "bbb").substr(0, 30)},
+         {"app: panel description dropped (3 bytes taken): packet 2 arrived cut short"}},
+    };
+    for (const auto& c : cases) {
+        test::LogCapture log;
+        TransferAssembly t("panel description");
+        for (const std::string& packet : c.packets) {
+            Feed(t, packet);
+        }
+        EXPECT_EQ(log.Taken(), c.lines) << c.name;
+    }
 }
 
 TEST(TransferAssembly, ClearForgetsTheTransferInProgress) {

@@ -73,6 +73,63 @@ TEST(WindowRectRules, LeavingFullScreenFallsBackToTheDefaultRectangleWhenOffTheD
     }
 }
 
+// The rectangle of the settings file at start-up: only one nobody could see or use is replaced,
+// and a window saved on another screen opens there again.
+TEST(WindowRectRules, StartRectangleIsMendedOnlyWhenUnusable) {
+    const std::vector<ScreenArea> primary{{kDesktop, {0, 0, 1920, 1040}}};
+    // A second screen right of the primary one, shorter, and a third left of it.
+    const std::vector<ScreenArea> three{{kDesktop, {0, 0, 1920, 1040}},
+                                        {{1920, 0, 3200, 1024}, {1920, 0, 3200, 1024}},
+                                        {{-1280, 0, 0, 1024}, {-1280, 0, 0, 1024}}};
+    const std::vector<ScreenArea> none;
+    const WindowRect mended{100, 100, 580, 370};
+    struct Case {
+        const char* what;
+        const std::vector<ScreenArea>* screens;
+        WindowRect saved;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"inside", &primary, {100, 100, 1100, 700}, true},
+        {"partly above and left of the screen", &primary, {-50, -20, 700, 500}, true},
+        {"one pixel on the screen", &primary, {1919, 1079, 2500, 1500}, true},
+        {"on the second screen", &three, {2000, 100, 2600, 500}, true},
+        {"on the screen left of the primary one", &three, {-1000, 100, -200, 500}, true},
+        {"across two screens", &three, {1500, 100, 2500, 900}, true},
+        {"every corner at the limit", &primary, {kMin, kMin, kMax, kMax}, true},
+        {"no screen known, on the primary one", &none, {100, 100, 1100, 700}, true},
+        {"no width", &primary, {100, 100, 100, 700}, false},
+        {"no height", &primary, {100, 100, 700, 100}, false},
+        {"inverted", &primary, {700, 500, 100, 100}, false},
+        {"inverted at the ends of int32", &primary, {kMax, kMax, kMin, kMin}, false},
+        {"a settings file that never held one", &primary, {kMax, kMax, kMax, kMax}, false},
+        {"right of the only screen", &primary, {2000, 100, 2600, 500}, false},
+        {"below the screen", &primary, {10, 1081, 400, 1300}, false},
+        {"touching the corner only", &primary, {1920, 1080, 2000, 1200}, false},
+        {"wholly above", &primary, {100, -800, 600, -100}, false},
+        {"below the shorter second screen", &three, {2000, 1030, 2600, 1070}, false},
+        {"far beyond every screen", &three, {kMax - 10, 0, kMax, 500}, false},
+        {"no screen known, off the primary one", &none, {3000, 100, 3600, 500}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StartWindowRect(c.saved, kDesktop, *c.screens), c.kept ? c.saved : mended)
+            << c.what;
+    }
+    // W/4 + 100 and H/4 + 100 of the primary screen, whatever its size.
+    EXPECT_EQ(StartWindowRect({0, 0, 0, 0}, {0, 0, 1366, 767}, {}),
+              (WindowRect{100, 100, 441, 291}));
+    const auto quarter = static_cast<std::int32_t>((std::int64_t{kMax} - kMin) / 4 + 100);
+    EXPECT_EQ(StartWindowRect({0, 0, 0, 0}, {kMin, kMin, kMax, kMax}, {}),
+              (WindowRect{100, 100, quarter, quarter}));
+}
+
+TEST(WindowRectRules, OuterPlacementKeepsTheRectangleAndAtLeastAPixel) {
+    EXPECT_EQ(OuterPlacement({100, 100, 1100, 700}), (WindowPlacement{100, 100, 1000, 600}));
+    EXPECT_EQ(OuterPlacement({-20, -10, 0, 0}), (WindowPlacement{-20, -10, 20, 10}));
+    EXPECT_EQ(OuterPlacement({5, 5, 5, 1}), (WindowPlacement{5, 5, 1, 1}));
+    EXPECT_EQ(OuterPlacement({kMin, 0, kMax, 10}), (WindowPlacement{kMin, 0, kMax, 10}));
+}
+
 TEST(WindowRectRules, FullScreenMeansTheClientAreaIsExactlyTheScreen) {
     EXPECT_TRUE(IsFullScreenClient({0, 0, 1920, 1080}, kDesktop));
     EXPECT_TRUE(IsFullScreenClient({1920, 0, 3200, 1024}, {1920, 0, 3200, 1024}));

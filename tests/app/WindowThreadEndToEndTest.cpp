@@ -26,17 +26,18 @@ const panel::WidgetItem* ItemNamed(const std::vector<panel::WidgetItem>& items,
     return nullptr;
 }
 
-double FaderValue(CPlexaCtrl& control) {
+double FaderValue(panel::CPlexaCtrl& control) {
     const std::vector<panel::WidgetItem> items = control.Items();
     const panel::WidgetItem* fader = ItemNamed(items, "Fader 1");
-    const CPngSliderCtrl* widget = fader != nullptr ? control.WidgetOf(fader->itemId) : nullptr;
+    const controls::CPngSliderCtrl* widget =
+        fader != nullptr ? control.WidgetOf(fader->itemId) : nullptr;
     return widget != nullptr ? widget->Value() : -1.0;
 }
 
 TEST_F(WindowThread, ServerCommandsGoOnWhileTheWindowMenuIsOpen) {
     CompleteHandshake();
     dlg->show();
-    CPlexaCtrl& control = dlg->PanelCtrl();
+    panel::CPlexaCtrl& control = dlg->PanelCtrl();
     ASSERT_TRUE(WaitUntil([&] { return control.CurrentPageId() == 1; }));
     sim->WriteStdin("states \"Fader 1\"=10\n");
     ASSERT_TRUE(WaitUntil([&] { return FaderValue(control) == 10.0; }));
@@ -73,7 +74,7 @@ TEST_F(WindowThread, ServerCommandsGoOnWhileTheWindowMenuIsOpen) {
         menu->close();
     });
     // A right press on empty panel space opens the window menu.
-    PostMessageTo(dlg.get(), WM_PANELEVENT, kPanelRightPress, -1);
+    winmsg::PostMessageTo(dlg.get(), panel::WM_PANELEVENT, panel::kPanelRightPress, -1);
     ASSERT_TRUE(
         WaitUntil([&] { return menuOpened && QApplication::activePopupWidget() == nullptr; }));
     EXPECT_TRUE(answeredInMenu) << "the identity request is answered while the menu is open";
@@ -84,7 +85,7 @@ TEST_F(WindowThread, ServerCommandsGoOnWhileTheWindowMenuIsOpen) {
 TEST_F(WindowThread, APressThatLoadsAPageReportsOnlyThePressedItem) {
     CompleteHandshake();
     dlg->show();
-    CPlexaCtrl& control = dlg->PanelCtrl();
+    panel::CPlexaCtrl& control = dlg->PanelCtrl();
     ASSERT_TRUE(WaitUntil([&] { return control.CurrentPageId() == 1; }));
     const std::vector<panel::WidgetItem> items = control.Items();
     const panel::WidgetItem* go = ItemNamed(items, "Go Pad");

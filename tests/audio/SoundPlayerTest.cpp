@@ -19,6 +19,7 @@
 #include "audio/CSoundFile.h"
 #include "support/PulseAudioFixture.h"
 #include "support/TempDir.h"
+#include "support/ToneSamples.h"
 #include "support/WaitUntil.h"
 
 namespace velmora::audio {
@@ -49,20 +50,6 @@ bool EndedByALongerLimit(const std::string& failure) {
     return false;
 }
 
-// A 440 Hz tone at 8000 Hz mono 16-bit, well above any noise floor.
-void WriteTone(const std::string& path, int ms) {
-    WaveFormat format;
-    format.nSamplesPerSec = 8000;
-    format.nAvgBytesPerSec = 16000;
-    CSoundFile file(path, format);
-    ASSERT_EQ(file.GetMode(), CSoundFile::kWriting);
-    for (int i = 0; i < 8 * ms; ++i) {
-        const auto v = static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * 440 * i / 8000.0));
-        const char bytes[2] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-        file.Write(bytes, 2);
-    }
-}
-
 bool HaveTool(const std::string& name) {
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -75,21 +62,21 @@ class SoundPlayerTest : public PulseAudioTest {
 protected:
     // Plays path while recording the null sink; returns the loud samples recorded (8000 Hz).
     std::size_t PlayAndCountLoud(SoundPlayer& player, const std::string& path, bool& played) {
-        SinkRecorder recorder(Daemon(), dir_ / "sink.raw");
+        SinkRecorder recorder(Daemon(), m_Dir / "sink.raw");
         EXPECT_TRUE(recorder.Start());
         played = player.PlayFileSync(path);
         const std::string raw = recorder.Stop();
         return CountLoudS16(raw, 2000);
     }
 
-    TempDir dir_;
+    TempDir m_Dir;
 };
 
 TEST_F(SoundPlayerTest, WavFromAWorkerThreadReachesTheSpeakers) {
-    const auto path = (dir_ / "tone.wav").string();
-    WriteTone(path, 1000);
+    const auto path = (m_Dir / "tone.wav").string();
+    test::WriteTone(path, 1000);
     SoundPlayer player;
-    SinkRecorder recorder(Daemon(), dir_ / "sink.raw");
+    SinkRecorder recorder(Daemon(), m_Dir / "sink.raw");
     ASSERT_TRUE(recorder.Start());
 
     bool played = false;
@@ -114,26 +101,26 @@ TEST_F(SoundPlayerTest, OtherFormatsPlayThroughTheDecoder) {
     }
     // Short tones: each case only has to be heard.
     constexpr int kToneMs = 400;
-    const auto wav = (dir_ / "tone.wav").string();
-    WriteTone(wav, kToneMs);
+    const auto wav = (m_Dir / "tone.wav").string();
+    test::WriteTone(wav, kToneMs);
     struct Case {
         const char* file;
         std::string command;
     };
     const std::vector<Case> cases = {
-        {"tone.ogg", "sox " + wav + " " + (dir_ / "tone.ogg").string()},
-        {"tone.mp3", "ffmpeg -y -i " + wav + " " + (dir_ / "tone.mp3").string()},
-        {"tone.flac", "sox " + wav + " -r 44100 -c 2 " + (dir_ / "tone.flac").string()},
+        {"tone.ogg", "sox " + wav + " " + (m_Dir / "tone.ogg").string()},
+        {"tone.mp3", "ffmpeg -y -i " + wav + " " + (m_Dir / "tone.mp3").string()},
+        {"tone.flac", "sox " + wav + " -r 44100 -c 2 " + (m_Dir / "tone.flac").string()},
         // WAV codings our own reader hands on to the decoder.
-        {"alaw.wav", "sox " + wav + " -e a-law " + (dir_ / "alaw.wav").string()},
-        {"pcm24.wav", "sox " + wav + " -b 24 " + (dir_ / "pcm24.wav").string()},
+        {"alaw.wav", "sox " + wav + " -e a-law " + (m_Dir / "alaw.wav").string()},
+        {"pcm24.wav", "sox " + wav + " -b 24 " + (m_Dir / "pcm24.wav").string()},
     };
     SoundPlayer player;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         ASSERT_TRUE(Convert(c.command)) << c.command;
         bool played = false;
-        const std::size_t loud = PlayAndCountLoud(player, (dir_ / c.file).string(), played);
+        const std::size_t loud = PlayAndCountLoud(player, (m_Dir / c.file).string(), played);
         EXPECT_TRUE(played);
         // At least half of the tone's samples at 8000 Hz arrived loud.
         EXPECT_GT(loud, 8u * kToneMs / 2);
@@ -141,20 +128,20 @@ TEST_F(SoundPlayerTest, OtherFormatsPlayThroughTheDecoder) {
 }
 
 TEST_F(SoundPlayerTest, UnplayableFilesReturnFalsePromptly) {
-    std::filesystem::create_directory(dir_ / "folder.wav");
-    WriteFileBytes(dir_ / "empty.wav", "");
-    WriteFileBytes(dir_ / "garbage.wav", std::string(4000, '\x5a'));
-    WriteFileBytes(dir_ / "garbage.ogg", "OggS but not really an ogg stream at all");
-    WriteFileBytes(dir_ / "nodata.wav",
-                   std::string("RIFF\x04\0\0\0WAVE", 12));         // a WAVE form and nothing else
-    WriteFileBytes(dir_ / "cut.wav", ToneWav(100).substr(0, 30));  // ends inside fmt
+    std::filesystem::create_directory(m_Dir / "folder.wav");
+    WriteFileBytes(m_Dir / "empty.wav", "");
+    WriteFileBytes(m_Dir / "garbage.wav", std::string(4000, '\x5a'));
+    WriteFileBytes(m_Dir / "garbage.ogg", "OggS but not really an ogg stream at all");
+    WriteFileBytes(m_Dir / "nodata.wav",
+                   std::string("RIFF\x04\0\0\0WAVE", 12));          // a WAVE form and nothing else
+    WriteFileBytes(m_Dir / "cut.wav", ToneWav(100).substr(0, 30));  // ends inside fmt
     const std::vector<std::string> files = {"",           "missing.wav", "folder.wav",
                                             "empty.wav",  "garbage.wav", "garbage.ogg",
                                             "nodata.wav", "cut.wav"};
     SoundPlayer player;
     for (const auto& name : files) {
         SCOPED_TRACE(name);
-        const std::string path = name.empty() ? std::string() : (dir_ / name).string();
+        const std::string path = name.empty() ? std::string() : (m_Dir / name).string();
         std::string failure;
         EXPECT_FALSE(player.PlayFileSync(path, &failure));
         EXPECT_FALSE(failure.empty()) << "a failure the owner can log";
@@ -162,14 +149,14 @@ TEST_F(SoundPlayerTest, UnplayableFilesReturnFalsePromptly) {
         EXPECT_FALSE(EndedByALongerLimit(failure)) << failure;
     }
     // The player is still good for a real sound afterwards.
-    const auto tone = (dir_ / "tone.wav").string();
-    WriteTone(tone, 200);
+    const auto tone = (m_Dir / "tone.wav").string();
+    test::WriteTone(tone, 200);
     EXPECT_TRUE(player.PlayFileSync(tone));
 }
 
 TEST_F(SoundPlayerTest, LongSoundsEndAtTheBoundOrWhenStopped) {
-    const auto path = (dir_ / "long.wav").string();
-    WriteTone(path, 20000);
+    const auto path = (m_Dir / "long.wav").string();
+    test::WriteTone(path, 20000);
     SoundPlayer player;
 
     // The bound ends the sound: the speakers hear far less than its twenty seconds.
@@ -221,12 +208,12 @@ TEST_F(SoundPlayerTest, WavDataThatIsNotWholeFramesDoesNotSilenceTheNextSound) {
     auto player = std::make_unique<SoundPlayer>();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto bad = (dir_ / "bad.wav").string();
+        const auto bad = (m_Dir / "bad.wav").string();
         WriteFileBytes(bad, c.file);
         std::string failure;
         EXPECT_TRUE(player->PlayFileSync(bad, &failure)) << failure;
     }
-    const auto tone = (dir_ / "tone.wav").string();
+    const auto tone = (m_Dir / "tone.wav").string();
     WriteFileBytes(tone, ToneWav(1000));
     bool played = false;
     EXPECT_GT(PlayAndCountLoud(*player, tone, played), 4000u) << "the good sound was not heard";
@@ -241,20 +228,20 @@ TEST_F(SoundPlayerTest, WavDataThatIsNotWholeFramesDoesNotSilenceTheNextSound) {
 // whatever the test did.
 class FrozenSoundServer {
 public:
-    explicit FrozenSoundServer(const test::PulseAudioDaemon& daemon) : pid_(FindDaemon(daemon)) {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGSTOP);
+    explicit FrozenSoundServer(const test::PulseAudioDaemon& daemon) : m_Pid(FindDaemon(daemon)) {
+        if (m_Pid > 0) {
+            ::kill(m_Pid, SIGSTOP);
         }
     }
     ~FrozenSoundServer() { Thaw(); }
     FrozenSoundServer(const FrozenSoundServer&) = delete;
     FrozenSoundServer& operator=(const FrozenSoundServer&) = delete;
 
-    bool Frozen() const { return pid_ > 0; }
+    bool Frozen() const { return m_Pid > 0; }
     void Thaw() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGCONT);
-            pid_ = -1;
+        if (m_Pid > 0) {
+            ::kill(m_Pid, SIGCONT);
+            m_Pid = -1;
         }
     }
 
@@ -286,13 +273,13 @@ private:
         return -1;
     }
 
-    pid_t pid_;
+    pid_t m_Pid;
 };
 
 // An output that does not start is given up after the stall bound, and the sound after it
 // plays once the sound server answers again.
 TEST_F(SoundPlayerTest, AnOutputThatDoesNotStartIsGivenUp) {
-    const auto tone = (dir_ / "tone.wav").string();
+    const auto tone = (m_Dir / "tone.wav").string();
     WriteFileBytes(tone, ToneWav(1000));
     auto player = std::make_unique<SoundPlayer>();
     {
@@ -315,17 +302,17 @@ TEST_F(SoundPlayerTest, AnOutputThatDoesNotStartIsGivenUp) {
 // A sound server that stops mid-sound: the long sound is given up after the stall bound
 // instead of holding the worker for the rest of its playing time.
 TEST_F(SoundPlayerTest, AnOutputThatStopsTakingSoundIsGivenUp) {
-    const auto path = (dir_ / "long.wav").string();
+    const auto path = (m_Dir / "long.wav").string();
     WriteFileBytes(path, ToneWav(20000));
     SoundPlayer player;
-    SinkRecorder recorder(Daemon(), dir_ / "sink.raw");
+    SinkRecorder recorder(Daemon(), m_Dir / "sink.raw");
     ASSERT_TRUE(recorder.Start());
     bool played = true;
     std::string failure;
     std::thread worker([&] { played = player.PlayFileSync(path, &failure); });
     // Frozen only once the sound is heard, so that it is the playing output that stalls.
     const auto heardBy = Clock::now() + std::chrono::seconds(10);
-    while (CountLoudS16(test::ReadFileBytes(dir_ / "sink.raw"), 2000) < 800 &&
+    while (CountLoudS16(test::ReadFileBytes(m_Dir / "sink.raw"), 2000) < 800 &&
            Clock::now() < heardBy) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -343,7 +330,7 @@ TEST_F(SoundPlayerTest, AnOutputThatStopsTakingSoundIsGivenUp) {
 // The owner's end while the output hangs: Shutdown makes the waiting caller return, so its
 // thread can be joined, and the player's destruction does not join the stuck thread.
 TEST_F(SoundPlayerTest, ShutdownWhileTheOutputHangsEndsPromptly) {
-    const auto tone = (dir_ / "tone.wav").string();
+    const auto tone = (m_Dir / "tone.wav").string();
     WriteFileBytes(tone, ToneWav(300));
     auto player = std::make_unique<SoundPlayer>();
     FrozenSoundServer frozen(Daemon());
@@ -380,7 +367,7 @@ TEST_F(SoundPlayerTest, FixtureMicrophoneHearsWhatIsFed) {
         tone += static_cast<char>(v & 0xFF);
         tone += static_cast<char>((v >> 8) & 0xFF);
     }
-    SinkRecorder recorder(Daemon(), dir_ / "mic.raw", 8000, 1, "mic");
+    SinkRecorder recorder(Daemon(), m_Dir / "mic.raw", 8000, 1, "mic");
     ASSERT_TRUE(recorder.Start());
     EXPECT_TRUE(Daemon().FeedMic(tone));
     EXPECT_TRUE(recorder.WaitForBytes(tone.size(), 10000));

@@ -7,7 +7,7 @@
 #include "controls/PictureList.h"
 #include "controls/PointerAngle.h"
 
-namespace velmora {
+namespace velmora::controls {
 namespace {
 
 TEST(ClockFields, SplitAndJoin) {
@@ -107,4 +107,4 @@ TEST(PictureList, ParsesTheSetAndItsKind) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::controls

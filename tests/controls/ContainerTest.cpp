@@ -10,7 +10,7 @@
 #include "controls/WidgetContainer.h"
 #include "winmsg/PostedMessage.h"
 
-namespace velmora {
+namespace velmora::controls {
 namespace {
 
 // Stands in for the panel control: keeps every message posted to it.
@@ -25,7 +25,7 @@ public:
 
 protected:
     void customEvent(QEvent* event) override {
-        if (const PostedMessage* m = AsPostedMessage(event)) {
+        if (const winmsg::PostedMessage* m = winmsg::AsPostedMessage(event)) {
             received.push_back({m->id(), m->wParam(), m->lParam()});
         }
     }
@@ -139,4 +139,4 @@ TEST_F(Container, PaintsOnlyWidgetsInTheDirtyRectangle) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::controls

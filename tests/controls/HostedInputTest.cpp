@@ -4,8 +4,9 @@
 
 #include "SliderTestSupport.h"
 #include "controls/CPngSliderCtrl.h"
+#include "controls/SliderLayout.h"
 
-namespace velmora {
+namespace velmora::controls {
 namespace {
 
 using test::Drag;
@@ -39,6 +40,37 @@ TEST_F(HostedFader, DragRaisesTheFractionByTheDistanceOverTheTrack) {
     EXPECT_EQ(log.WithoutHover(), (std::vector<int>{0x201, 1, 0x202}));
     EXPECT_FALSE(w.Interaction().pressed);
     EXPECT_FALSE(w.Interaction().hasPressPoint);
+}
+
+// An upright flat widget is operated where it is drawn: its thumb (and what reacts to the
+// pointer) stands higher for a higher value, and dragging it up raises the value.
+class HostedFlat : public test::DrivenTime {};
+
+TEST_F(HostedFlat, UprightFlatWidgetsFollowThePointerAsTheyAreDrawn) {
+    const struct {
+        double min, max;
+        double valueAfterDragUp;
+    } cases[] = {
+        {0, 100, 75},  // rising range: up is more
+        {100, 0, 75},  // falling range: the value model already puts the higher value on top
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.min << ".." << c.max);
+        CPngSliderCtrl w;
+        w.style = 0;
+        w.SetWidgetRect(0, 0, 40, 240);  // travel 160 from y 40
+        w.SetRange(c.min, c.max, 1);
+        w.SetValue(50);
+        const BoxF drawn = FlatThumbBox(w.Geometry(), w.ValueState());
+        EXPECT_EQ(w.Geometry().hitRect.y, drawn.y);
+        const double y = drawn.y + drawn.h / 2;
+        EXPECT_TRUE(Press(w, 20, y));
+        platform::AdvanceTick(50);
+        Drag(w, 20, y - 40);
+        Release(w, 20, y - 40);
+        EXPECT_DOUBLE_EQ(w.Value(), c.valueAfterDragUp);
+        EXPECT_LT(FlatThumbBox(w.Geometry(), w.ValueState()).y, drawn.y);
+    }
 }
 
 TEST_F(HostedFader, QuickDragDeliversItsLastValueBeforeTheRelease) {
@@ -291,4 +323,4 @@ TEST_F(HostedKinds, RotatedWidgetTakesPointsInItsOwnFrame) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::controls

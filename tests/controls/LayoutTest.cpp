@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "SliderTestSupport.h"
 #include "controls/CPngSliderCtrl.h"
+#include "controls/SliderLayout.h"
 
-namespace velmora {
+namespace velmora::controls {
 namespace {
 
 class Layout : public test::DrivenTime {};
@@ -103,5 +107,103 @@ TEST_F(Layout, RotatedWidgetIsCentredOnTheOrigin) {
     EXPECT_EQ(w.Geometry().rect, (IntRect{-50, -25, 51, 26}));
 }
 
+TEST_F(Layout, StrangeStyleFractionsKeepEveryFigureWithinTheWidget) {
+    const float fractions[] = {1e30f, std::numeric_limits<float>::max(), -1e30f,
+                               std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::quiet_NaN()};
+    struct Shape {
+        IntRect rect;
+        int kind;
+        int rotation;
+    };
+    const Shape shapes[] = {
+        {{0, 0, 240, 40}, 0, -1},  {{0, 0, 40, 240}, 0, -1},   {{10, 10, 130, 70}, 13, -1},
+        {{0, 0, 120, 60}, 14, 45}, {{0, 0, 100, 200}, 10, -1}, {{0, 0, 300, 40}, 1, -1},
+    };
+    for (const Shape& shape : shapes) {
+        for (float fraction : fractions) {
+            SCOPED_TRACE(::testing::Message()
+                         << "kind " << shape.kind << " fractions " << fraction);
+            CPngSliderCtrl w;
+            w.style = 1;
+            w.kind = shape.kind;
+            w.rotation = shape.rotation;
+            w.showStepZones = true;
+            w.subRangeStart = -fraction;
+            w.subRangeEnd = fraction;
+            for (WidgetStyle* style : {&w.faceStyle, &w.thumbStyle}) {
+                style->sizeFraction = fraction;
+                style->borderFraction = fraction;
+                style->cornerFraction = fraction;
+                style->textSizeFraction = fraction;
+            }
+            w.SetWidgetRect(shape.rect.left, shape.rect.top, shape.rect.right, shape.rect.bottom);
+            w.SetFraction(1.0);
+            const SliderGeometry& g = w.Geometry();
+            const double W = g.rect.Width();
+            const double H = g.rect.Height();
+            auto inside = [&g](const BoxF& box) {
+                return box.w >= 0 && box.h >= 0 && box.x >= g.rect.left && box.y >= g.rect.top &&
+                       box.x + box.w <= g.rect.right && box.y + box.h <= g.rect.bottom;
+            };
+            EXPECT_TRUE(inside(g.faceRect));
+            EXPECT_TRUE(inside(g.thumbBox));
+            EXPECT_TRUE(inside(g.thumbRect));
+            const double cross = w.Vertical() ? W : H;
+            for (const WidgetStyle& style : {w.faceStyle, w.thumbStyle}) {
+                EXPECT_GE(style.cornerRadius, 0);
+                EXPECT_LE(style.cornerRadius, cross);
+                EXPECT_GE(style.borderWidth, 0);
+                EXPECT_LE(style.borderWidth, cross / 2);
+            }
+            EXPECT_GE(w.font.heightTenths, 0);
+            EXPECT_LE(w.font.heightTenths, H * 10);
+        }
+    }
+}
+
+TEST_F(Layout, FontHeightOfAVeryTallWidgetDoesNotWrap) {
+    CPngSliderCtrl w;
+    w.faceStyle.textSizeFraction = 1e30f;
+    w.SetWidgetRect(0, 0, 40, 400);
+    EXPECT_EQ(w.font.heightTenths, 4000) << "the text is at most as tall as the widget";
+    w.faceStyle.textSizeFraction = 0.5f;
+    w.SetWidgetRect(0, -2'000'000'000, 10, 2'000'000'000);
+    EXPECT_EQ(w.font.heightTenths, std::numeric_limits<std::int32_t>::max());
+}
+
+TEST_F(Layout, FlatThumbOfAVerticalWidgetStandsHigherForHigherValues) {
+    struct Case {
+        double min;
+        double max;
+        double value;
+        double fromTop;  // share of the travel above the thumb's centre
+    };
+    const Case cases[] = {
+        {0, 100, 100, 0.0}, {0, 100, 0, 1.0},   {0, 100, 25, 0.75},
+        {100, 0, 100, 0.0}, {100, 0, 25, 0.75}, {-50, 50, 0, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.min << ".." << c.max << " at " << c.value);
+        CPngSliderCtrl w;
+        w.style = 2;
+        w.kind = 8;
+        w.SetWidgetRect(0, 0, 40, 240);  // travel 160 from y 40, thumb 80 high
+        w.SetRange(c.min, c.max, 1);
+        w.SetValue(c.value);
+        const BoxF thumb = FlatThumbBox(w.Geometry(), w.ValueState());
+        EXPECT_DOUBLE_EQ(thumb.y, 40 + 160 * c.fromTop - 40);
+        EXPECT_EQ(thumb.h, 80);
+    }
+    // Horizontal widgets keep the thumb where the value model put it.
+    CPngSliderCtrl h;
+    h.style = 2;
+    h.kind = 8;
+    h.SetWidgetRect(0, 0, 200, 40);
+    h.SetRange(0, 100, 1);
+    h.SetValue(30);
+    EXPECT_EQ(FlatThumbBox(h.Geometry(), h.ValueState()), h.Geometry().thumbRect);
+}
+
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::controls

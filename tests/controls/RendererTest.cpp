@@ -11,7 +11,7 @@
 #include "controls/WidgetRenderer.h"
 #include "support/TempDir.h"
 
-namespace velmora {
+namespace velmora::controls {
 namespace {
 
 QImage Canvas(int w, int h) {
@@ -278,5 +278,108 @@ TEST_F(Renderer, FlatStylesShowTrackAndThumb) {
     EXPECT_EQ(image.pixel(static_cast<int>(thumb.CenterX()), 5), 0xFF464646u);
 }
 
+TEST_F(Renderer, FadersAndTogglesDrawTheirBackgroundPicture) {
+    test::TempDir dir;
+    const std::string path = (dir / "back.png").string();
+    QImage picture(20, 10, QImage::Format_ARGB32);
+    picture.fill(QColor(0, 192, 128));
+    ASSERT_TRUE(picture.save(QString::fromStdString(path)));
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        CPngSliderCtrl w;
+        w.style = 1;
+        w.kind = kind;
+        w.faceStyle.sizeFraction = 0.2f;   // a band from y 16 to 24
+        w.thumbStyle.sizeFraction = 0.5f;  // a thumb from y 10 to 30
+        w.backgroundImage = path;
+        w.SetWidgetRect(0, 0, 200, 40);
+        w.SetValue(100);
+        EXPECT_EQ(Render(w, 200, 40).pixel(100, 3), 0xFF00C080u);
+    }
+}
+
+// The centre row of the thumb of a flat widget, found by its colour along column `x`.
+double FlatThumbRow(const QImage& image, int x) {
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        if (image.pixel(x, y) == FlatColors{}.thumb) {
+            sum += y;
+            ++n;
+        }
+    }
+    return n > 0 ? sum / n : -1.0;
+}
+
+TEST_F(Renderer, FlatVerticalWidgetsShowHigherValuesHigherAsTheFadersDo) {
+    struct Case {
+        int kind;
+        int style;
+        double min;
+        double max;
+        double value;
+        bool inUpperHalf;
+    };
+    const Case cases[] = {
+        {8, 2, 0, 100, 80, true},  {8, 2, 0, 100, 20, false}, {8, 2, 100, 0, 80, true},
+        {0, 0, 100, 0, 80, true},  {0, 0, 100, 0, 5, false},  {0, 0, 0, 100, 90, true},
+        {0, 0, 0, 100, 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " style " << c.style << " range "
+                                          << c.min << ".." << c.max << " value " << c.value);
+        CPngSliderCtrl w;
+        w.style = c.style;
+        w.kind = c.kind;
+        w.thumbRatio = 0.5;
+        w.faceStyle.textSizeFraction = 0.05f;  // the value's text stays small and central
+        w.SetWidgetRect(0, 0, 40, 200);
+        ASSERT_TRUE(w.Vertical());
+        w.SetRange(c.min, c.max, 1);
+        w.SetValue(c.value);
+        const double row = FlatThumbRow(Render(w, 40, 200), 3);
+        ASSERT_GE(row, 0.0);
+        EXPECT_EQ(row < 100.0, c.inUpperHalf) << "thumb centred on row " << row;
+    }
+}
+
+// The smallest rectangle holding every pixel that was painted.
+QRect InkBounds(const QImage& image) {
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) != 0) {
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return ink;
+}
+
+TEST_F(Renderer, HugeStyleFractionsPaintWithinTheWidget) {
+    const float fractions[] = {1e30f, std::numeric_limits<float>::max(), -1e30f};
+    for (int kind : {4, 12, 13, 14}) {
+        for (float fraction : fractions) {
+            SCOPED_TRACE(::testing::Message() << "kind " << kind << " fractions " << fraction);
+            CPngSliderCtrl w;
+            w.style = 1;
+            w.kind = kind;
+            for (WidgetStyle* style : {&w.faceStyle, &w.thumbStyle}) {
+                style->sizeFraction = fraction;
+                style->borderFraction = fraction;
+                style->cornerFraction = fraction;
+                style->textSizeFraction = fraction;
+                style->border = 0xFFFFFFFF;
+            }
+            w.SetWidgetRect(100, 60, 220, 120);
+            w.SetValue(40);
+            const QRect ink = InkBounds(Render(w, 320, 180));
+            // Sizes of 0 paint nothing, which is within the widget too.
+            EXPECT_TRUE(ink.isEmpty() || QRect(99, 59, 122, 62).contains(ink))
+                << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+        }
+    }
+}
+
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::controls

@@ -13,9 +13,9 @@ namespace velmora::test {
 struct NotifyLog {
     std::vector<int> codes;
 
-    void Attach(CPngSliderCtrl& widget) {
+    void Attach(controls::CPngSliderCtrl& widget) {
         widget.SetNotifyObserver(
-            [this](const CPngSliderCtrl&, int code) { codes.push_back(code); });
+            [this](const controls::CPngSliderCtrl&, int code) { codes.push_back(code); });
     }
     // The codes without the hover notices (3) that every move over a hosted widget posts.
     std::vector<int> WithoutHover() const {
@@ -37,7 +37,7 @@ struct NotifyLog {
 };
 
 // Boxes from float style fractions are compared to a tolerance.
-inline void ExpectBox(const BoxF& actual, const BoxF& expected) {
+inline void ExpectBox(const controls::BoxF& actual, const controls::BoxF& expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-4);
     EXPECT_NEAR(actual.y, expected.y, 1e-4);
     EXPECT_NEAR(actual.w, expected.w, 1e-4);
@@ -51,21 +51,21 @@ protected:
     void TearDown() override { platform::ReleaseTick(); }
 };
 
-inline bool Hosted(CPngSliderCtrl& w, MouseMessage message, int x, int y, bool leftDown,
-                   int wheel = 0) {
-    return w.ProcessHostedMessage(HostedMessage{message, x, y, leftDown, wheel});
+inline bool Hosted(controls::CPngSliderCtrl& w, controls::MouseMessage message, int x, int y,
+                   bool leftDown, int wheel = 0) {
+    return w.ProcessHostedMessage(controls::HostedMessage{message, x, y, leftDown, wheel});
 }
-inline bool Press(CPngSliderCtrl& w, int x, int y) {
-    return Hosted(w, MouseMessage::kLeftDown, x, y, true);
+inline bool Press(controls::CPngSliderCtrl& w, int x, int y) {
+    return Hosted(w, controls::MouseMessage::kLeftDown, x, y, true);
 }
-inline bool Drag(CPngSliderCtrl& w, int x, int y) {
-    return Hosted(w, MouseMessage::kMove, x, y, true);
+inline bool Drag(controls::CPngSliderCtrl& w, int x, int y) {
+    return Hosted(w, controls::MouseMessage::kMove, x, y, true);
 }
-inline bool Hover(CPngSliderCtrl& w, int x, int y) {
-    return Hosted(w, MouseMessage::kMove, x, y, false);
+inline bool Hover(controls::CPngSliderCtrl& w, int x, int y) {
+    return Hosted(w, controls::MouseMessage::kMove, x, y, false);
 }
-inline bool Release(CPngSliderCtrl& w, int x, int y) {
-    return Hosted(w, MouseMessage::kLeftUp, x, y, false);
+inline bool Release(controls::CPngSliderCtrl& w, int x, int y) {
+    return Hosted(w, controls::MouseMessage::kLeftUp, x, y, false);
 }
 
 }  // namespace velmora::test

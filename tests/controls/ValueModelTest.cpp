@@ -6,7 +6,7 @@
 #include "SliderTestSupport.h"
 #include "controls/CPngSliderCtrl.h"
 
-namespace velmora {
+namespace velmora::controls {
 namespace {
 
 using test::DrivenTime;
@@ -172,4 +172,4 @@ TEST_F(ValueModel, ToggleIgnoresTheHoldOff) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::controls

@@ -10,7 +10,7 @@
 #include "controls/CPngSliderWnd.h"
 #include "winmsg/TimerTable.h"
 
-namespace velmora {
+namespace velmora::controls {
 namespace {
 
 void SendMouse(QWidget& target, QEvent::Type type, QPointF pos, Qt::MouseButton button,
@@ -57,7 +57,7 @@ TEST_F(Windowed, ResizeLaysTheWidgetOut) {
 }
 
 TEST_F(Windowed, DragIsReportedByTheTimerUntilTheButtonIsUp) {
-    TimerTable& timers = wnd->Timers();
+    winmsg::TimerTable& timers = wnd->Timers();
     Press({140, 20});
     EXPECT_TRUE(timers.IsRunning(kTimerLostRelease));
     Move({190, 20});
@@ -152,4 +152,4 @@ TEST_F(Windowed, WheelStepsTheValue) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::controls

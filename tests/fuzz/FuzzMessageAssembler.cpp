@@ -24,25 +24,25 @@ using velmora::net::MessageAssembler;
 class Input {
 public:
     Input(const std::uint8_t* data, std::size_t size)
-        : rest_(reinterpret_cast<const char*>(data), size) {}
+        : m_Rest(reinterpret_cast<const char*>(data), size) {}
 
     std::uint8_t Byte() {
-        if (rest_.empty()) {
+        if (m_Rest.empty()) {
             return 0;
         }
-        const auto b = static_cast<std::uint8_t>(rest_.front());
-        rest_.remove_prefix(1);
+        const auto b = static_cast<std::uint8_t>(m_Rest.front());
+        m_Rest.remove_prefix(1);
         return b;
     }
     std::string_view Bytes(std::size_t n) {
-        const std::string_view taken = rest_.substr(0, n);
-        rest_.remove_prefix(taken.size());
+        const std::string_view taken = m_Rest.substr(0, n);
+        m_Rest.remove_prefix(taken.size());
         return taken;
     }
-    bool Empty() const { return rest_.empty(); }
+    bool Empty() const { return m_Rest.empty(); }
 
 private:
-    std::string_view rest_;
+    std::string_view m_Rest;
 };
 
 // A text a server may put in a command. Without "*" the message's own "*E" is the first one;

@@ -39,7 +39,7 @@ void Interpret(const panel::PanelModel& model) {
         for (const panel::WidgetItem& item : page.items) {
             panel::ItemPixelRect(item, 1920, 1080);
             const auto kind = panel::WidgetKindFor(panel::KindOf(item));
-            ParsePictureSet(item.pictureSet, kind ? KindCode(kind->widgetKind) : 15);
+            controls::ParsePictureSet(item.pictureSet, kind ? KindCode(kind->widgetKind) : 15);
         }
     }
 }

@@ -74,7 +74,7 @@ struct DriveRoot {
                ("velmora-fuzz-drives-" + std::to_string(::getpid()));
         ImageFolder() = root / "C" / "Orvantis" / "Panel Image";
         std::filesystem::create_directories(ImageFolder());
-        PathMap::SetDriveRoot(root.string());
+        platform::PathMap::SetDriveRoot(root.string());
     }
     ~DriveRoot() {
         std::error_code ignored;

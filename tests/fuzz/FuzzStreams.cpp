@@ -62,8 +62,8 @@ void Names(std::string_view head) {
     if (name.find_first_of("/\\:") != std::string::npos || name == "." || name == "..") {
         std::abort();
     }
-    PathMap::ToNative(net::GetTagText(head, "[Filie:", "]"));
-    PathMap::ToNative(net::GetTagText(head, "[[Url:", "]]"));
+    platform::PathMap::ToNative(net::GetTagText(head, "[Filie:", "]"));
+    platform::PathMap::ToNative(net::GetTagText(head, "[[Url:", "]]"));
 }
 
 }  // namespace

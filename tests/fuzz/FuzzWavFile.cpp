@@ -19,23 +19,23 @@ using namespace velmora::audio;
 
 class MemoryFile {
 public:
-    explicit MemoryFile(const char* name) : fd_(::memfd_create(name, 0)) {
-        if (fd_ < 0) {
+    explicit MemoryFile(const char* name) : m_Fd(::memfd_create(name, 0)) {
+        if (m_Fd < 0) {
             std::abort();
         }
-        path_ = "/proc/self/fd/" + std::to_string(fd_);
+        m_Path = "/proc/self/fd/" + std::to_string(m_Fd);
     }
     void Set(const std::uint8_t* data, std::size_t size) const {
-        if (::ftruncate(fd_, 0) != 0 ||
-            (size > 0 && ::pwrite(fd_, data, size, 0) != static_cast<::ssize_t>(size))) {
+        if (::ftruncate(m_Fd, 0) != 0 ||
+            (size > 0 && ::pwrite(m_Fd, data, size, 0) != static_cast<::ssize_t>(size))) {
             std::abort();
         }
     }
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return m_Path; }
 
 private:
-    int fd_;
-    std::string path_;
+    int m_Fd;
+    std::string m_Path;
 };
 
 std::string ReadSamples(CSoundFile& file) {

@@ -6,9 +6,8 @@
 #include "layers/CMoveLayerCtrl.h"
 #include "winmsg/PostedMessage.h"
 
+namespace velmora::layers {
 namespace {
-
-using namespace velmora;
 
 class LayerOwner : public QObject {
 public:
@@ -16,7 +15,7 @@ public:
 
 protected:
     void customEvent(QEvent* event) override {
-        if (const PostedMessage* msg = AsPostedMessage(event);
+        if (const winmsg::PostedMessage* msg = winmsg::AsPostedMessage(event);
             msg && msg->id() == WM_LAYER_NOTIFY) {
             codes.push_back(static_cast<int>(msg->wParam()));
         }
@@ -93,3 +92,4 @@ TEST_F(LayerEditorTest, LayersFollowTheEditorsSize) {
 }
 
 }  // namespace
+}  // namespace velmora::layers

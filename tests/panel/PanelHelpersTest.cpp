@@ -51,7 +51,7 @@ TEST(PageFont, ReadsFaceWeightAndItalicFromTheLogFont) {
     logFont[20] = 1;
     const char face[] = "Segoe UI";
     std::copy(std::begin(face), std::end(face) - 1, logFont.begin() + 28);
-    const velmora::CaptionFont font = FontFromLogFont(logFont);
+    const velmora::controls::CaptionFont font = FontFromLogFont(logFont);
     EXPECT_EQ(font.faceName, "Segoe UI");
     EXPECT_EQ(font.weight, 700);
     EXPECT_TRUE(font.italic);

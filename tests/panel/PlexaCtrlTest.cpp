@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPointingDevice>
 #include <QTest>
 #include <QWidget>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -12,10 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "controls/ImageCache.h"
 #include "panel/CPlexaCtrl.h"
 #include "panel/DragText.h"
+#include "platform/PathMap.h"
 #include "platform/Tick.h"
 #include "support/PanelItems.h"
+#include "support/TempDir.h"
 #include "winmsg/PostedMessage.h"
 
 namespace {
@@ -53,7 +58,8 @@ public:
 
 protected:
     void customEvent(QEvent* event) override {
-        if (const PostedMessage* msg = AsPostedMessage(event); msg && msg->id() == WM_PANELEVENT) {
+        if (const winmsg::PostedMessage* msg = winmsg::AsPostedMessage(event);
+            msg && msg->id() == panel::WM_PANELEVENT) {
             events.push_back(Event{static_cast<int>(msg->wParam()), msg->lParam()});
         }
     }
@@ -67,7 +73,7 @@ protected:
     void SetUp() override {
         platform::DriveTick(1'000'000);
         dialog.resize(kWidth, kHeight);
-        ctrl = std::make_unique<CPlexaCtrl>(&dialog, &owner, QRect(0, 0, kWidth, kHeight));
+        ctrl = std::make_unique<panel::CPlexaCtrl>(&dialog, &owner, QRect(0, 0, kWidth, kHeight));
         ctrl->SetLeftButtonProbe([this] { return leftButtonDown; });
         dialog.show();
         Pump();
@@ -90,7 +96,7 @@ protected:
         return QPoint(static_cast<int>((item->left + item->right) / 2 * kWidth),
                       static_cast<int>((item->top + item->bottom) / 2 * kHeight));
     }
-    CPngSliderCtrl* Widget(int itemId) const { return ctrl->WidgetOf(itemId); }
+    controls::CPngSliderCtrl* Widget(int itemId) const { return ctrl->WidgetOf(itemId); }
 
     void Press(int itemId) {
         QTest::mousePress(ctrl.get(), Qt::LeftButton, Qt::NoModifier, CentreOf(itemId));
@@ -101,9 +107,31 @@ protected:
         Pump();
     }
 
+    // A touch screen registered once for the process; the fingers of one test share a sequence
+    // so that a finger left where it is stays down.
+    static QPointingDevice* TouchScreen() {
+        static QPointingDevice* device = QTest::createTouchDevice();
+        return device;
+    }
+    QTest::QTouchEventWidgetSequence Fingers() {
+        return QTest::touchEvent(ctrl.get(), TouchScreen(), false);
+    }
+
+    // The panel events posted with this widget's key.
+    std::vector<int> CodesFor(int itemId) const {
+        std::vector<int> codes;
+        const std::intptr_t key = controls::PackWidgetKey(Widget(itemId)->Key());
+        for (const auto& e : owner.events) {
+            if (e.lParam == key && e.code != panel::kPanelLeftPress) {
+                codes.push_back(e.code);
+            }
+        }
+        return codes;
+    }
+
     QWidget dialog;
     OwnerRecorder owner;
-    std::unique_ptr<CPlexaCtrl> ctrl;
+    std::unique_ptr<panel::CPlexaCtrl> ctrl;
     bool leftButtonDown = false;
 };
 
@@ -164,7 +192,7 @@ TEST_F(PlexaCtrlTest, ItemKindsGetTheirWidgetsByTheTable) {
     id = 100;
     for (const Case& c : cases) {
         SCOPED_TRACE("item kind " + std::to_string(c.itemKind));
-        CPngSliderCtrl* w = Widget(id);
+        controls::CPngSliderCtrl* w = Widget(id);
         // Every item is kept, with or without a widget.
         EXPECT_TRUE(ctrl->FindItem(id).has_value());
         ++id;
@@ -230,16 +258,17 @@ TEST_F(PlexaCtrlTest, ItemRectanglesFollowTheControlsSize) {
     ctrl->LoadPage(false, false, MakePage(1, {MakeItem(1, 1, 0.25f, 0.5f, 0.75f, 1.0f)}));
     ctrl->resize(800, 600);
     Pump();
-    const IntRect r = Widget(1)->Geometry().givenRect;
-    EXPECT_EQ(r, (IntRect{200, 300, 600, 600}));
+    const controls::IntRect r = Widget(1)->Geometry().givenRect;
+    EXPECT_EQ(r, (controls::IntRect{200, 300, 600, 600}));
 }
 
 TEST_F(PlexaCtrlTest, PressAndReleaseAreReportedToTheOwner) {
     ctrl->LoadPage(false, false, MakePage(1, {MakeItem(1, 1, 0.1f, 0.1f, 0.4f, 0.4f)}));
     Press(1);
     Release(1);
-    const std::intptr_t widget = PackWidgetKey(Widget(1)->Key());
-    EXPECT_EQ(owner.Codes(), (std::vector<int>{kPanelLeftPress, kPanelPress, kPanelRelease}));
+    const std::intptr_t widget = controls::PackWidgetKey(Widget(1)->Key());
+    EXPECT_EQ(owner.Codes(),
+              (std::vector<int>{panel::kPanelLeftPress, panel::kPanelPress, panel::kPanelRelease}));
     EXPECT_EQ(owner.events[1].lParam, widget);
     EXPECT_EQ(owner.events[2].lParam, widget);
     EXPECT_EQ(ctrl->PressedWidget(), Widget(1));
@@ -252,7 +281,7 @@ TEST_F(PlexaCtrlTest, RightPressOnTheControlNamesTheItemUnderThePointer) {
     QTest::mousePress(ctrl.get(), Qt::RightButton, Qt::NoModifier, CentreOf(8));
     QTest::mousePress(ctrl.get(), Qt::RightButton, Qt::NoModifier, QPoint(390, 290));
     Pump();
-    ASSERT_EQ(owner.Codes(), (std::vector<int>{kPanelRightPress, kPanelRightPress}));
+    ASSERT_EQ(owner.Codes(), (std::vector<int>{panel::kPanelRightPress, panel::kPanelRightPress}));
     EXPECT_EQ(owner.events[0].lParam, 8);
     EXPECT_EQ(owner.events[1].lParam, -1);
 }
@@ -264,19 +293,19 @@ TEST_F(PlexaCtrlTest, ALostReleaseIsReportedOnceByTheButtonWatch) {
     ASSERT_TRUE(ctrl->TimerRunning(3));
     ctrl->FireTimer(3);  // still held: nothing
     Pump();
-    EXPECT_EQ(owner.Count(kPanelRelease), 0);
+    EXPECT_EQ(owner.Count(panel::kPanelRelease), 0);
 
     leftButtonDown = false;  // the button went up, its release never came
     ctrl->FireTimer(3);
     Pump();
-    EXPECT_EQ(owner.Count(kPanelRelease), 1);
+    EXPECT_EQ(owner.Count(panel::kPanelRelease), 1);
     EXPECT_FALSE(ctrl->TimerRunning(3));
 
     // A late release of the same press is not a second one.
     Release(1);
     ctrl->FireTimer(3);
     Pump();
-    EXPECT_EQ(owner.Count(kPanelRelease), 1);
+    EXPECT_EQ(owner.Count(panel::kPanelRelease), 1);
 }
 
 TEST_F(PlexaCtrlTest, ANewPageForgetsThePressOfTheOldOne) {
@@ -293,7 +322,7 @@ TEST_F(PlexaCtrlTest, ANewPageForgetsThePressOfTheOldOne) {
     ctrl->FireTimer(3);
     EXPECT_FALSE(ctrl->TimerRunning(3));
     Release(2);
-    EXPECT_EQ(owner.Count(kPanelRelease), 0);
+    EXPECT_EQ(owner.Count(panel::kPanelRelease), 0);
 }
 
 TEST_F(PlexaCtrlTest, AStateSoonAfterATouchDoesNotMoveTheWidget) {
@@ -320,7 +349,7 @@ TEST_F(PlexaCtrlTest, StatesApplyByWidgetKind) {
         int itemKind;
         float x;
         std::string text;
-        std::function<void(const CPngSliderCtrl&)> check;
+        std::function<void(const controls::CPngSliderCtrl&)> check;
         int postedCode;  // 0: none
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -352,20 +381,23 @@ TEST_F(PlexaCtrlTest, StatesApplyByWidgetKind) {
          },
          0},
         {"button value", 1, 100.0f, "", [](auto& w) { EXPECT_DOUBLE_EQ(w.Value(), 100.0); },
-         kPanelButtonState},
+         panel::kPanelButtonState},
         {"captioned panel", 17, 0.0f, "S_Text-draw-E_Text)",
-         [](auto& w) { EXPECT_EQ(w.caption, "S_Text-draw-E_Text)"); }, kPanelTextState},
-        {"picture panel", 18, 0.0f, "", [](auto&) {}, kPanelPictureState},
+         [](auto& w) { EXPECT_EQ(w.caption, "draw"); }, panel::kPanelTextState},
+        {"picture panel", 18, 0.0f, "", [](auto&) {}, panel::kPanelPictureState},
     };
     int pageId = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         owner.events.clear();
-        WidgetItem item = MakeItem(1, c.itemKind, 0.1f, 0.1f, 0.5f, 0.5f, "key");
-        item.label = "Label";
+        // Names of its own per case: a page shown later takes the states of its names.
+        const std::string key = "key" + std::to_string(pageId);
+        const std::string label = "Label" + std::to_string(pageId);
+        WidgetItem item = MakeItem(1, c.itemKind, 0.1f, 0.1f, 0.5f, 0.5f, key);
+        item.label = label;
         ctrl->LoadPage(false, false, MakePage(pageId++, {item}));
         ItemState state;
-        state.name = (pageId % 2 == 0) ? "key" : "Label";  // either name matches
+        state.name = (pageId % 2 == 0) ? key : label;  // either name matches
         state.x = c.x;
         state.text = c.text;
         ctrl->ApplyItemStates({state});
@@ -375,7 +407,7 @@ TEST_F(PlexaCtrlTest, StatesApplyByWidgetKind) {
             EXPECT_TRUE(owner.events.empty());
         } else {
             ASSERT_EQ(owner.Codes(), std::vector<int>{c.postedCode});
-            EXPECT_EQ(owner.events[0].lParam, PackWidgetKey(Widget(1)->Key()));
+            EXPECT_EQ(owner.events[0].lParam, controls::PackWidgetKey(Widget(1)->Key()));
         }
     }
 }
@@ -388,7 +420,7 @@ TEST_F(PlexaCtrlTest, SpeechOrdersAreStoredInTheItemInsteadOfApplied) {
     state.text = "[RecSpeak](TC:ignored)";
     ctrl->ApplyItemStates({state});
     Pump();
-    ASSERT_EQ(owner.Codes(), std::vector<int>{kPanelSpeakText});
+    ASSERT_EQ(owner.Codes(), std::vector<int>{panel::kPanelSpeakText});
     EXPECT_EQ(owner.events[0].lParam, 4);
     EXPECT_EQ(ctrl->FindItem(4)->speakText, "[RecSpeak](TC:ignored)");
     EXPECT_EQ(Widget(4)->caption, "");
@@ -426,7 +458,7 @@ TEST_F(PlexaCtrlTest, DroppedTextsAreAssignedToTheItemUnderThePointer) {
         EXPECT_EQ(ctrl->DragText(), "");
         if (c.assigned != nullptr) {
             EXPECT_EQ(ctrl->FindItem(5)->assignedText, c.assigned);
-            ASSERT_EQ(owner.Codes(), std::vector<int>{kPanelDragAssigned});
+            ASSERT_EQ(owner.Codes(), std::vector<int>{panel::kPanelDragAssigned});
             EXPECT_EQ(owner.events[0].lParam, 5);
         } else {
             EXPECT_EQ(ctrl->FindItem(5)->assignedText, "");
@@ -466,6 +498,38 @@ TEST_F(PlexaCtrlTest, ALampStateChangesThePixelsAtItsCentre) {
     EXPECT_EQ(image.pixel(5, 5) & 0xFFFFFF, 0x1E1E1Eu);
 }
 
+// A page's background picture is found as the widgets' pictures are: a bare name in the panel
+// image folder. A device named as a picture is never read (it would hold the window).
+TEST_F(PlexaCtrlTest, ThePageBackgroundPictureIsReadFromThePanelImageFolder) {
+    test::TempDir drives;
+    const std::string previousRoot = platform::PathMap::DriveRoot();
+    platform::PathMap::SetDriveRoot(drives.path().string());
+    controls::ImageCache::Shared().Clear();
+    const std::filesystem::path folder = platform::PathMap::ToNative("C:\\Orvantis\\Panel Image");
+    std::filesystem::create_directories(folder);
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(QColor(0, 0xC0, 0x80));
+    ASSERT_TRUE(picture.save(QString::fromStdString((folder / "bg.png").string())));
+
+    const struct {
+        std::string name;
+        std::uint32_t expected;
+    } cases[] = {
+        {"bg.png", 0x00C080u},
+        {"/dev/zero", 0x1E1E1Eu},
+    };
+    for (const auto& c : cases) {
+        panel::PanelPage page = MakePage(1, {});
+        page.backgroundImage = c.name;
+        ctrl->LoadPage(false, true, page);
+        Pump();
+        EXPECT_EQ(ctrl->grab().toImage().pixel(kWidth / 2, kHeight / 2) & 0xFFFFFF, c.expected)
+            << c.name;
+    }
+    controls::ImageCache::Shared().Clear();
+    platform::PathMap::SetDriveRoot(previousRoot);
+}
+
 TEST_F(PlexaCtrlTest, TheGridIsDrawnOnlyWithBothSpacingsAtLeastEleven) {
     ctrl->LoadPage(false, false, MakePage(1, {}));
     ctrl->SetGrid(20, 10, 0x000000FF);
@@ -484,13 +548,13 @@ TEST_F(PlexaCtrlTest, MovingALayerMovesItsItem) {
     QTest::mouseMove(ctrl.get(), from + QPoint(40, 30));
     QTest::mouseRelease(ctrl.get(), Qt::LeftButton, Qt::NoModifier, from + QPoint(40, 30));
     Pump();
-    EXPECT_EQ(owner.Count(kLayerMoved), 1);
-    EXPECT_EQ(owner.Count(kPanelPress), 0);  // in edit mode the widgets are not operated
+    EXPECT_EQ(owner.Count(layers::kLayerMoved), 1);
+    EXPECT_EQ(owner.Count(panel::kPanelPress), 0);  // in edit mode the widgets are not operated
     const auto item = ctrl->FindItem(1);
     EXPECT_FLOAT_EQ(item->left, 0.35f);
     EXPECT_FLOAT_EQ(item->top, 0.35f);
     // Truncated pixels of the moved fractions.
-    const IntRect r = Widget(1)->Geometry().givenRect;
+    const controls::IntRect r = Widget(1)->Geometry().givenRect;
     EXPECT_NEAR(r.left, 140, 1);
     EXPECT_NEAR(r.top, 105, 1);
     EXPECT_NEAR(r.right, 240, 1);
@@ -514,6 +578,256 @@ TEST_F(PlexaCtrlTest, StatesFromAnotherThreadArePaintedOnTheWindowThread) {
     worker.join();
     Pump();
     EXPECT_DOUBLE_EQ(Widget(1)->Value(), 99.0);
+}
+
+// A page with a button beneath where a popup opens, and a label laid over another button; the
+// popup has two buttons, the box around them its area.
+PanelPage PageUnderPopup() {
+    return MakePage(1, {MakeItem(1, 1, 0.5f, 0.5f, 0.9f, 0.9f, "Info"),
+                        MakeItem(3, 1, 0.1f, 0.1f, 0.3f, 0.3f, "Scene"),
+                        MakeItem(2, 2, 0.1f, 0.1f, 0.3f, 0.3f, "Scene caption")});
+}
+PanelPage PopupOverPage() {
+    return MakePage(7, {MakeItem(70, 1, 0.6f, 0.6f, 0.7f, 0.7f, "[PageId:7]Close"),
+                        MakeItem(71, 1, 0.75f, 0.75f, 0.85f, 0.85f, "[PageId:7]More")});
+}
+
+// What the operator sees is what a press reaches: inside a popup only the popup, whether the
+// press comes from the mouse or a finger; widgets of one page laid over each other all get it.
+TEST_F(PlexaCtrlTest, APressOverAPopupReachesOnlyThePopup) {
+    struct Case {
+        const char* what;
+        bool touch;
+    };
+    for (const Case& c : {Case{"mouse", false}, Case{"finger", true}}) {
+        SCOPED_TRACE(c.what);
+        ctrl->LoadPage(false, true, PageUnderPopup());
+        ctrl->LoadPage(true, false, PopupOverPage());
+        const auto tap = [&](QPoint at) {
+            platform::AdvanceTick(600);  // past every widget's press hold-off
+            owner.events.clear();
+            if (c.touch) {
+                auto fingers = Fingers();
+                fingers.press(0, at);
+                fingers.commit();
+                fingers.release(0, at);
+                fingers.commit();
+            } else {
+                QTest::mouseClick(ctrl.get(), Qt::LeftButton, Qt::NoModifier, at);
+            }
+            Pump();
+        };
+        const QPoint onClose = CentreOf(70);  // over Info as well
+        const QPoint inPopupOnInfo(static_cast<int>(0.72 * kWidth),
+                                   static_cast<int>(0.72 * kHeight));
+
+        tap(onClose);
+        EXPECT_EQ(CodesFor(70), (std::vector<int>{panel::kPanelPress, panel::kPanelRelease}));
+        EXPECT_TRUE(CodesFor(1).empty());
+
+        tap(inPopupOnInfo);  // between the popup's buttons: nothing beneath is pressed
+        EXPECT_EQ(owner.Codes(), std::vector<int>{panel::kPanelLeftPress});
+
+        // Outside the popup both widgets of the page under the point get the press.
+        tap(CentreOf(3));
+        EXPECT_EQ(CodesFor(3), (std::vector<int>{panel::kPanelPress, panel::kPanelRelease}));
+        EXPECT_EQ(CodesFor(2), std::vector<int>{panel::kPanelRelease});
+
+        // A popup whose items went covers nothing any more.
+        ctrl->RemoveItemsContaining("[PageId:7]");
+        tap(inPopupOnInfo);
+        EXPECT_EQ(CodesFor(1), (std::vector<int>{panel::kPanelPress, panel::kPanelRelease}));
+    }
+}
+
+TEST_F(PlexaCtrlTest, ARightPressOverAPopupNamesOnlyThePopupsItems) {
+    ctrl->LoadPage(false, false, PageUnderPopup());
+    ctrl->LoadPage(true, false, PopupOverPage());
+    QTest::mousePress(ctrl.get(), Qt::RightButton, Qt::NoModifier, CentreOf(70));
+    QTest::mousePress(ctrl.get(), Qt::RightButton, Qt::NoModifier,
+                      QPoint(static_cast<int>(0.72 * kWidth), static_cast<int>(0.72 * kHeight)));
+    Pump();
+    ASSERT_EQ(owner.Codes(), (std::vector<int>{panel::kPanelRightPress, panel::kPanelRightPress}));
+    EXPECT_EQ(owner.events[0].lParam, 70);
+    EXPECT_EQ(owner.events[1].lParam, -1);
+}
+
+// A popup placed into a frame covers the whole frame, not only the box around its items.
+TEST_F(PlexaCtrlTest, APopupCoversTheFrameItWasPlacedIn) {
+    ctrl->LoadPage(false, false, PageUnderPopup());
+    ctrl->LoadPage(true, false, PopupOverPage(),
+                   panel::PageFrame{"[PageId:7]", 0.5f, 1.0f, 0.5f, 1.0f});
+    platform::AdvanceTick(600);
+    QTest::mouseClick(ctrl.get(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(static_cast<int>(0.55 * kWidth), static_cast<int>(0.55 * kHeight)));
+    Pump();
+    EXPECT_EQ(owner.Codes(), std::vector<int>{panel::kPanelLeftPress});
+
+    // Closed, the page beneath is pressed again, and the popup opens again.
+    ctrl->ClosePage(7);
+    EXPECT_EQ(ctrl->PageText(), "[PageId:1]");
+    platform::AdvanceTick(600);
+    QTest::mouseClick(ctrl.get(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(static_cast<int>(0.55 * kWidth), static_cast<int>(0.55 * kHeight)));
+    Pump();
+    EXPECT_EQ(CodesFor(1), (std::vector<int>{panel::kPanelPress, panel::kPanelRelease}));
+    ctrl->LoadPage(true, false, PopupOverPage());
+    EXPECT_TRUE(ctrl->FindItem(70).has_value());
+}
+
+// Labels and plain panels post no press, but their release is reported like a button's.
+TEST_F(PlexaCtrlTest, TapsOnLabelsAndPanelsReportTheirRelease) {
+    for (const int itemKind : {2, 3}) {
+        SCOPED_TRACE(itemKind);
+        owner.events.clear();
+        ctrl->LoadPage(false, true, MakePage(1, {MakeItem(4, itemKind, 0.1f, 0.1f, 0.5f, 0.5f)}));
+        Press(4);
+        Release(4);
+        EXPECT_EQ(owner.Codes(), (std::vector<int>{panel::kPanelLeftPress, panel::kPanelRelease}));
+        EXPECT_EQ(owner.events.back().lParam, controls::PackWidgetKey(Widget(4)->Key()));
+    }
+}
+
+// A page shown again shows what the server last sent for its items, as the server still holds
+// it, and reports nothing: those states were acted on when they came.
+TEST_F(PlexaCtrlTest, APageShownAgainShowsTheLastStatesQuietly) {
+    WidgetItem scene = MakeItem(2, 1, 0.3f, 0.1f, 0.4f, 0.3f, "scene");
+    scene.label = "Scene B";
+    const PanelPage stage = MakePage(1, {MakeItem(1, 8, 0.1f, 0.1f, 0.2f, 0.9f, "level"), scene,
+                                         MakeItem(3, 17, 0.5f, 0.1f, 0.9f, 0.3f, "notes"),
+                                         MakeItem(4, 2, 0.5f, 0.5f, 0.9f, 0.7f, "talk")});
+    ctrl->LoadPage(false, false, stage);
+    std::vector<ItemState> states(4);
+    states[0].name = "level";
+    states[0].x = 97.0f;
+    states[1].name = "Scene B";
+    states[1].x = 1.0f;
+    states[2].name = "notes";
+    states[2].text = "S_Text-Doors open-E_Text)";
+    states[3].name = "talk";
+    states[3].text = "[PlaySpeak]hello";
+    ctrl->ApplyItemStates(states);
+    Pump();
+    ASSERT_FALSE(owner.events.empty());  // acted on once, as they came
+
+    ctrl->LoadPage(false, false, MakePage(2, {}));
+    owner.events.clear();
+    ctrl->LoadPage(false, false, stage);
+    Pump();
+    EXPECT_DOUBLE_EQ(Widget(1)->Value(), 97.0);
+    EXPECT_DOUBLE_EQ(Widget(2)->fadeLevel, 1.0);
+    EXPECT_EQ(Widget(3)->caption, "Doors open");
+    EXPECT_EQ(ctrl->StateText(3), "S_Text-Doors open-E_Text)");
+    EXPECT_EQ(ctrl->FindItem(4)->speakText, "[PlaySpeak]hello");
+    EXPECT_TRUE(owner.events.empty());
+
+    // A radio group that cleared a member clears what the page shows next time.
+    ctrl->SetKnownStateX("Scene B", 0.0f);
+    ctrl->LoadPage(false, false, MakePage(2, {}));
+    ctrl->LoadPage(false, false, stage);
+    EXPECT_DOUBLE_EQ(Widget(2)->fadeLevel, 0.0);
+
+    // A new panel description starts afresh: its pages wait for the states that come with it.
+    ctrl->DestroyWidgets();
+    ctrl->LoadPage(false, true, stage);
+    EXPECT_DOUBLE_EQ(Widget(1)->Value(), 0.0);
+}
+
+// A push button is painted lit from a state above 0 and unlit again from a state of 0.
+TEST_F(PlexaCtrlTest, ButtonStatesLightTheButton) {
+    WidgetItem button = MakeItem(5, 1, 0.25f, 0.25f, 0.75f, 0.75f, "Scene B");
+    button.thumbStyle.color1 = 0xFF0000FF;  // resting: blue
+    button.thumbStyle.color2 = 0xFFFF8000;  // lit: orange
+    ctrl->LoadPage(false, false, MakePage(1, {button}));
+    const auto centre = [&] { return ctrl->grab().toImage().pixel(CentreOf(5)) & 0xFFFFFF; };
+    Pump();
+    EXPECT_EQ(centre(), 0x0000FFu);
+    for (const auto& [x, colour] :
+         {std::pair{1.0f, 0xFF8000u}, std::pair{0.0f, 0x0000FFu}, std::pair{55.0f, 0xFF8000u}}) {
+        SCOPED_TRACE(x);
+        ItemState state;
+        state.name = "Scene B";
+        state.x = x;
+        ctrl->ApplyItemStates({state});
+        Pump();
+        EXPECT_EQ(centre(), colour);
+    }
+}
+
+// Two fingers drag two faders at once: each finger moves its own fader and each fader reports
+// its own values, press and release.
+TEST_F(PlexaCtrlTest, TwoFingersDragTwoFadersAtOnce) {
+    ctrl->LoadPage(false, false,
+                   MakePage(1, {MakeItem(1, 0, 0.1f, 0.1f, 0.2f, 0.9f, "left"),
+                                MakeItem(2, 0, 0.6f, 0.1f, 0.7f, 0.9f, "right")}));
+    const double start = Widget(1)->Value();  // both faders start in the middle
+    const QPoint left = CentreOf(1);
+    const QPoint right = CentreOf(2);
+    auto fingers = Fingers();
+    fingers.press(0, left);
+    fingers.commit();
+    fingers.stationary(0).press(1, right);
+    fingers.commit();
+    Pump();
+    for (int step = 1; step <= 5; ++step) {
+        platform::AdvanceTick(60);  // past the drag's notify interval
+        fingers.move(0, left - QPoint(0, 8 * step)).move(1, right + QPoint(0, 12 * step));
+        fingers.commit();
+        Pump();
+    }
+    const auto valuesOf = [&](int id) {
+        const std::vector<int> codes = CodesFor(id);
+        return std::count(codes.begin(), codes.end(), panel::kPanelValueChanged);
+    };
+    EXPECT_GE(valuesOf(1), 4);
+    ASSERT_GE(valuesOf(2), 4);
+    // Opposite directions: one fader went up, the other down.
+    EXPECT_LT((Widget(1)->Value() - start) * (Widget(2)->Value() - start), 0.0);
+
+    fingers.release(0, left - QPoint(0, 40)).stationary(1);
+    fingers.commit();
+    Pump();
+    ASSERT_FALSE(CodesFor(1).empty());
+    EXPECT_EQ(CodesFor(1).back(), panel::kPanelRelease);
+    EXPECT_TRUE(Widget(2)->Interaction().pressed);  // the other finger still holds its fader
+    fingers.release(1, right + QPoint(0, 60));
+    fingers.commit();
+    Pump();
+    EXPECT_EQ(CodesFor(2).front(), panel::kPanelPress);
+    EXPECT_EQ(CodesFor(2).back(), panel::kPanelRelease);
+}
+
+// The watch for a lost release counts a widget held by a finger as held, whatever the mouse
+// buttons are; and a mouse click elsewhere leaves the finger's widget alone.
+TEST_F(PlexaCtrlTest, AWidgetHeldByAFingerIsHeld) {
+    ctrl->LoadPage(false, false,
+                   MakePage(1, {MakeItem(1, 0, 0.1f, 0.1f, 0.2f, 0.9f, "fader"),
+                                MakeItem(2, 1, 0.5f, 0.1f, 0.9f, 0.4f, "button")}));
+    leftButtonDown = false;
+    auto fingers = Fingers();
+    fingers.press(0, CentreOf(1));
+    fingers.commit();
+    Pump();
+    ASSERT_TRUE(ctrl->TimerRunning(3));
+    ctrl->FireTimer(3);
+    Pump();
+    EXPECT_EQ(owner.Count(panel::kPanelRelease), 0);
+
+    // The mouse operates another control meanwhile; its release is the button's only.
+    Press(2);
+    Release(2);
+    EXPECT_EQ(CodesFor(2), (std::vector<int>{panel::kPanelPress, panel::kPanelRelease}));
+    EXPECT_EQ(CodesFor(1), std::vector<int>{panel::kPanelPress});
+    ctrl->FireTimer(3);
+    Pump();
+    EXPECT_EQ(owner.Count(panel::kPanelRelease), 1);
+    EXPECT_TRUE(Widget(1)->Interaction().pressed);
+
+    fingers.release(0, CentreOf(1));
+    fingers.commit();
+    Pump();
+    EXPECT_EQ(CodesFor(1), (std::vector<int>{panel::kPanelPress, panel::kPanelRelease}));
+    EXPECT_FALSE(ctrl->TimerRunning(3));
 }
 
 }  // namespace

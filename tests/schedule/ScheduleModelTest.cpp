@@ -23,6 +23,11 @@ std::vector<ScheduleRow> SampleRows() {
     weekly.m_Repeat = 1;
     weekly.m_Weekdays = {0, 1, 0, 1, 0, 1, 0};
     weekly.m_Overrides = {{2026, 3, 0, 9, 19, 0, 0, 0}, {2026, 3, 0, 11, 17, 45, 0, 0}};
+    weekly.m_Tag1 = 1;
+    weekly.m_Text1 = "macro 4";
+    weekly.m_Text2 = "second";
+    weekly.m_Text3 = "third text";
+    weekly.m_Text4 = "4";
     weekly.m_Caption = "Rehearsal";
 
     return {ScheduleRow{"Stage", {once, weekly}}, ScheduleRow{"", {}},
@@ -38,13 +43,19 @@ TEST(ScheduleStream, RoundTripKeepsEveryField) {
     const std::vector<ScheduleRow> rows = SampleRows();
     const std::string bytes = WriteScheduleRows(rows);
     net::ByteStream stream(bytes);
-    EXPECT_EQ(ReadScheduleRows(stream), rows);
+    ScheduleReadReport report;
+    EXPECT_EQ(ReadScheduleRows(stream, &report), rows);
     EXPECT_TRUE(stream.AtEnd());
+    EXPECT_TRUE(report.complete);
+    EXPECT_FALSE(report.truncated);
+    EXPECT_TRUE(report.overfullRows.empty());
 }
 
 TEST(ScheduleStream, EmptyScheduleIsAZeroRowCount) {
     EXPECT_EQ(WriteScheduleRows({}), std::string(4, '\0'));
-    EXPECT_TRUE(ReadAll(std::string(4, '\0')).empty());
+    ScheduleReadReport report;
+    EXPECT_TRUE(ReadAll(std::string(4, '\0'), &report).empty());
+    EXPECT_TRUE(report.complete);
 }
 
 // Every cut of a valid stream reads without fault and yields a prefix of the rows: each complete
@@ -53,7 +64,11 @@ TEST(ScheduleStream, EveryTruncationYieldsWhatWasRead) {
     const std::vector<ScheduleRow> rows = SampleRows();
     const std::string bytes = WriteScheduleRows(rows);
     for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
-        const std::vector<ScheduleRow> read = ReadAll(bytes.substr(0, cut));
+        ScheduleReadReport report;
+        const std::vector<ScheduleRow> read = ReadAll(bytes.substr(0, cut), &report);
+        // A cut schedule must never pass for the whole one: sent back, it would delete the rest.
+        EXPECT_FALSE(report.complete) << "cut " << cut;
+        EXPECT_TRUE(report.truncated) << "cut " << cut;
         ASSERT_LE(read.size(), rows.size()) << "cut " << cut;
         for (std::size_t r = 0; r + 1 < read.size(); ++r) {
             EXPECT_EQ(read[r], rows[r]) << "cut " << cut;
@@ -116,8 +131,10 @@ TEST(ScheduleStream, HugeCountsStopAtTheEndOfTheStream) {
         {"negative", std::string("\xff\xff\xff\xff", 4), 0},
     };
     for (const Case& c : cases) {
-        const std::vector<ScheduleRow> read = ReadAll(c.bytes);
+        ScheduleReadReport report;
+        const std::vector<ScheduleRow> read = ReadAll(c.bytes, &report);
         EXPECT_EQ(read.size(), c.rows) << c.what;
+        EXPECT_FALSE(report.complete) << c.what;
     }
     const std::vector<ScheduleRow> items = ReadAll(cases[1].bytes);
     ASSERT_EQ(items[0].m_Items.size(), 1u);
@@ -136,6 +153,22 @@ TEST(ScheduleStream, ItemsBeyondTheRowLimitAreDroppedAndReported) {
     EXPECT_EQ(read[0].m_Items.size(), ScheduleRow::kMaxItems);
     EXPECT_EQ(read[1], after);  // the stream stayed aligned past the dropped items
     EXPECT_EQ(report.overfullRows, std::vector<std::string>{"Big"});
+    EXPECT_FALSE(report.truncated);
+    EXPECT_FALSE(report.complete);
+}
+
+// A negative count says nothing of what the server holds, even where the stream ends with it.
+TEST(ScheduleStream, NegativeCountsAreNotAWholeSchedule) {
+    net::ByteStream items;
+    items.AppendInt32(1);
+    items.AppendString("R");
+    items.AppendInt32(-5);
+    ScheduleReadReport report;
+    const std::vector<ScheduleRow> read = ReadAll(std::string(items.bytes()), &report);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_TRUE(read[0].m_Items.empty());
+    EXPECT_TRUE(report.truncated);
+    EXPECT_FALSE(report.complete);
 }
 
 }  // namespace

@@ -93,33 +93,33 @@ struct FaultProxy::Link {
 };
 
 FaultProxy::FaultProxy(int targetPort, const FaultPlan& plan)
-    : plan_(plan), targetPort_(targetPort), random_(plan.seed) {
-    if (::pipe2(wakeFds_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    : m_Plan(plan), m_TargetPort(targetPort), m_Random(plan.seed) {
+    if (::pipe2(m_WakeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
         return;
     }
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_ListenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address = Loopback(0);
     socklen_t length = sizeof address;
-    if (listenFd_ < 0 ||
-        ::bind(listenFd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listenFd_, 8) != 0 ||
-        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (m_ListenFd < 0 ||
+        ::bind(m_ListenFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(m_ListenFd, 8) != 0 ||
+        ::getsockname(m_ListenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         return;
     }
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread(&FaultProxy::Run, this);
+    m_Port = ntohs(address.sin_port);
+    m_Thread = std::thread(&FaultProxy::Run, this);
 }
 
 FaultProxy::~FaultProxy() {
-    stop_.store(true);
-    if (wakeFds_[1] >= 0) {
+    m_Stop.store(true);
+    if (m_WakeFds[1] >= 0) {
         const char byte = 'x';
-        [[maybe_unused]] const ssize_t n = ::write(wakeFds_[1], &byte, 1);
+        [[maybe_unused]] const ssize_t n = ::write(m_WakeFds[1], &byte, 1);
     }
-    if (thread_.joinable()) {
-        thread_.join();
+    if (m_Thread.joinable()) {
+        m_Thread.join();
     }
-    for (int fd : {listenFd_, wakeFds_[0], wakeFds_[1]}) {
+    for (int fd : {m_ListenFd, m_WakeFds[0], m_WakeFds[1]}) {
         if (fd >= 0) {
             ::close(fd);
         }
@@ -127,41 +127,41 @@ FaultProxy::~FaultProxy() {
 }
 
 void FaultProxy::SetTargetPort(int port) {
-    std::lock_guard lock(mutex_);
-    targetPort_ = port;
+    std::lock_guard lock(m_Mutex);
+    m_TargetPort = port;
 }
 
 void FaultProxy::SetPlan(const FaultPlan& plan) {
-    std::lock_guard lock(mutex_);
-    plan_ = plan;
-    random_.seed(plan.seed);
+    std::lock_guard lock(m_Mutex);
+    m_Plan = plan;
+    m_Random.seed(plan.seed);
 }
 
 std::size_t FaultProxy::LargestPieceToClient() const {
-    std::lock_guard lock(mutex_);
-    return pieceSizes_.empty() ? 0 : *std::max_element(pieceSizes_.begin(), pieceSizes_.end());
+    std::lock_guard lock(m_Mutex);
+    return m_PieceSizes.empty() ? 0 : *std::max_element(m_PieceSizes.begin(), m_PieceSizes.end());
 }
 
 std::vector<std::size_t> FaultProxy::PieceSizes() const {
-    std::lock_guard lock(mutex_);
-    return pieceSizes_;
+    std::lock_guard lock(m_Mutex);
+    return m_PieceSizes;
 }
 
 FaultPlan FaultProxy::CurrentPlan() const {
-    std::lock_guard lock(mutex_);
-    return plan_;
+    std::lock_guard lock(m_Mutex);
+    return m_Plan;
 }
 
 void FaultProxy::Run() {
     std::vector<pollfd> fds;
-    while (!stop_.load()) {
+    while (!m_Stop.load()) {
         FaultPlan plan = CurrentPlan();
         const Clock::time_point now = Clock::now();
         int timeout = kIdlePollMs;
         fds.clear();
-        fds.push_back({wakeFds_[0], POLLIN, 0});
-        fds.push_back({listenFd_, POLLIN, 0});
-        for (const auto& link : links_) {
+        fds.push_back({m_WakeFds[0], POLLIN, 0});
+        fds.push_back({m_ListenFd, POLLIN, 0});
+        for (const auto& link : m_Links) {
             fds.push_back({link->server, POLLIN, 0});
             fds.push_back({link->client, POLLIN, 0});
             if (!link->held.empty() && plan.coalesceQuietMs > 0) {
@@ -177,7 +177,7 @@ void FaultProxy::Run() {
         if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
             break;
         }
-        if (stop_.load()) {
+        if (m_Stop.load()) {
             break;
         }
         if (fds[1].revents & POLLIN) {
@@ -187,7 +187,7 @@ void FaultProxy::Run() {
         // polled next round.
         const std::size_t polled = (fds.size() - 2) / 2;
         for (std::size_t i = 0; i < polled; ++i) {
-            Link& link = *links_[i];
+            Link& link = *m_Links[i];
             if (!link.closed && fds[2 + 2 * i].revents != 0) {
                 ReadServer(link);
             }
@@ -197,7 +197,7 @@ void FaultProxy::Run() {
         }
         plan = CurrentPlan();
         const Clock::time_point after = Clock::now();
-        for (const auto& link : links_) {
+        for (const auto& link : m_Links) {
             if (link->closed) {
                 continue;
             }
@@ -209,22 +209,22 @@ void FaultProxy::Run() {
             }
             SendDue(*link, false);
         }
-        std::erase_if(links_, [](const std::unique_ptr<Link>& link) { return link->closed; });
+        std::erase_if(m_Links, [](const std::unique_ptr<Link>& link) { return link->closed; });
     }
-    for (const auto& link : links_) {
+    for (const auto& link : m_Links) {
         link->Close();
     }
 }
 
 void FaultProxy::Accept() {
-    const int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    const int client = ::accept4(m_ListenFd, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) {
         return;
     }
     int target = 0;
     {
-        std::lock_guard lock(mutex_);
-        target = targetPort_;
+        std::lock_guard lock(m_Mutex);
+        target = m_TargetPort;
     }
     const int server = target > 0 ? ConnectTo(target) : -1;
     if (server < 0) {
@@ -239,8 +239,8 @@ void FaultProxy::Accept() {
     link->client = client;
     link->server = server;
     link->nextDue = Clock::now();
-    links_.push_back(std::move(link));
-    connections_.fetch_add(1);
+    m_Links.push_back(std::move(link));
+    m_Connections.fetch_add(1);
 }
 
 void FaultProxy::ReadServer(Link& link) {
@@ -279,7 +279,7 @@ void FaultProxy::ReadClient(Link& link) {
         link.Close();
         return;
     }
-    bytesToServer_.fetch_add(static_cast<std::size_t>(n));
+    m_BytesToServer.fetch_add(static_cast<std::size_t>(n));
 }
 
 void FaultProxy::Enqueue(Link& link, std::string block) {
@@ -300,10 +300,10 @@ void FaultProxy::Enqueue(Link& link, std::string block) {
             take(block.size() / count + (i < block.size() % count ? 1 : 0));
         }
     } else if (plan.randomPieceMax > 0) {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(m_Mutex);
         std::uniform_int_distribution<std::size_t> size(1, plan.randomPieceMax);
         while (at < block.size()) {
-            take(size(random_));
+            take(size(m_Random));
         }
     } else if (!block.empty()) {
         link.pending.push_back(std::move(block));
@@ -325,14 +325,14 @@ bool FaultProxy::SendDue(Link& link, bool ignoreGaps) {
         }
         // Counted before the send, so that a test that has read the piece sees it counted.
         link.forwarded += piece.size();
-        bytesToClient_.fetch_add(piece.size());
-        piecesToClient_.fetch_add(1);
+        m_BytesToClient.fetch_add(piece.size());
+        m_PiecesToClient.fetch_add(1);
         {
-            std::lock_guard lock(mutex_);
-            pieceSizes_.push_back(piece.size());
+            std::lock_guard lock(m_Mutex);
+            m_PieceSizes.push_back(piece.size());
         }
         if (cut) {
-            cuts_.fetch_add(1);
+            m_Cuts.fetch_add(1);
         }
         if (!SendAll(link.client, piece.data(), piece.size())) {
             link.Close();
@@ -357,9 +357,9 @@ bool FaultProxy::SendAll(int fd, const char* bytes, std::size_t length) {
         }
         if (n < 0 && WouldBlock(errno)) {
             // The peer is slow to read: wait for room, but not past a stop.
-            pollfd wait[2] = {{fd, POLLOUT, 0}, {wakeFds_[0], POLLIN, 0}};
+            pollfd wait[2] = {{fd, POLLOUT, 0}, {m_WakeFds[0], POLLIN, 0}};
             ::poll(wait, 2, 100);
-            if (stop_.load()) {
+            if (m_Stop.load()) {
                 return false;
             }
             continue;

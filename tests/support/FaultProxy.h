@@ -37,7 +37,7 @@ struct FaultPlan {
 // and closes every socket when destroyed.
 //
 // Thread rules: the public functions may be called from any thread; the plan and the target
-// port are read by the relay thread under `mutex_` when it needs them, so a new plan applies to
+// port are read by the relay thread under `m_Mutex` when it needs them, so a new plan applies to
 // bytes read from then on.
 class FaultProxy {
 public:
@@ -49,20 +49,20 @@ public:
     FaultProxy& operator=(const FaultProxy&) = delete;
 
     // The listening port; -1 when no port could be opened.
-    int Port() const { return port_; }
+    int Port() const { return m_Port; }
     void SetTargetPort(int port);
     // Also restarts the random cuts from the plan's seed.
     void SetPlan(const FaultPlan& plan);
 
     // What was handed to the sockets; a piece is counted before it is sent.
-    std::size_t Connections() const { return connections_.load(); }
-    std::size_t BytesToClient() const { return bytesToClient_.load(); }
-    std::size_t PiecesToClient() const { return piecesToClient_.load(); }
+    std::size_t Connections() const { return m_Connections.load(); }
+    std::size_t BytesToClient() const { return m_BytesToClient.load(); }
+    std::size_t PiecesToClient() const { return m_PiecesToClient.load(); }
     std::size_t LargestPieceToClient() const;
     // The size of every piece sent to the client so far, in order.
     std::vector<std::size_t> PieceSizes() const;
-    std::size_t BytesToServer() const { return bytesToServer_.load(); }
-    std::size_t Cuts() const { return cuts_.load(); }
+    std::size_t BytesToServer() const { return m_BytesToServer.load(); }
+    std::size_t Cuts() const { return m_Cuts.load(); }
 
 private:
     struct Link;
@@ -78,25 +78,25 @@ private:
     bool SendAll(int fd, const char* bytes, std::size_t length);
     FaultPlan CurrentPlan() const;
 
-    int listenFd_ = -1;
-    int wakeFds_[2] = {-1, -1};
-    int port_ = -1;
+    int m_ListenFd = -1;
+    int m_WakeFds[2] = {-1, -1};
+    int m_Port = -1;
 
-    mutable std::mutex mutex_;
-    FaultPlan plan_;
-    int targetPort_ = 0;
-    std::mt19937 random_;  // only the relay thread draws from it, under mutex_
-    std::vector<std::size_t> pieceSizes_;
+    mutable std::mutex m_Mutex;
+    FaultPlan m_Plan;
+    int m_TargetPort = 0;
+    std::mt19937 m_Random;  // only the relay thread draws from it, under m_Mutex
+    std::vector<std::size_t> m_PieceSizes;
 
-    std::atomic<bool> stop_{false};
-    std::atomic<std::size_t> connections_{0};
-    std::atomic<std::size_t> bytesToClient_{0};
-    std::atomic<std::size_t> piecesToClient_{0};
-    std::atomic<std::size_t> bytesToServer_{0};
-    std::atomic<std::size_t> cuts_{0};
+    std::atomic<bool> m_Stop{false};
+    std::atomic<std::size_t> m_Connections{0};
+    std::atomic<std::size_t> m_BytesToClient{0};
+    std::atomic<std::size_t> m_PiecesToClient{0};
+    std::atomic<std::size_t> m_BytesToServer{0};
+    std::atomic<std::size_t> m_Cuts{0};
 
-    std::vector<std::unique_ptr<Link>> links_;  // only the relay thread touches them
-    std::thread thread_;
+    std::vector<std::unique_ptr<Link>> m_Links;  // only the relay thread touches them
+    std::thread m_Thread;
 };
 
 }  // namespace velmora::test

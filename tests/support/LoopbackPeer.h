@@ -27,40 +27,40 @@ class LoopbackServer {
 public:
     // Listens on `address`:`port` (0: a free port). ok() is false when that port is taken.
     explicit LoopbackServer(int port = 0, int backlog = 16, const char* address = "127.0.0.1") {
-        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        m_Listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in local{};
         local.sin_family = AF_INET;
         local.sin_port = htons(static_cast<std::uint16_t>(port));
         ::inet_pton(AF_INET, address, &local.sin_addr);
-        if (listen_ < 0 ||
-            ::bind(listen_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-            ::listen(listen_, backlog) != 0) {
-            CloseFd(listen_);
+        if (m_Listen < 0 ||
+            ::bind(m_Listen, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+            ::listen(m_Listen, backlog) != 0) {
+            CloseFd(m_Listen);
             return;
         }
         socklen_t length = sizeof local;
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&local), &length);
-        port_ = ntohs(local.sin_port);
+        ::getsockname(m_Listen, reinterpret_cast<sockaddr*>(&local), &length);
+        m_Port = ntohs(local.sin_port);
     }
     ~LoopbackServer() {
-        CloseFd(peer_);
-        CloseFd(listen_);
+        CloseFd(m_Peer);
+        CloseFd(m_Listen);
     }
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-    bool ok() const { return listen_ >= 0; }
-    int port() const { return port_; }
-    int listenFd() const { return listen_; }
+    bool ok() const { return m_Listen >= 0; }
+    int port() const { return m_Port; }
+    int listenFd() const { return m_Listen; }
 
     // Receive buffer of the peers accepted from now on: a small one makes senders block often.
     void SetPeerReceiveBuffer(int bytes) {
-        ::setsockopt(listen_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+        ::setsockopt(m_Listen, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
     }
 
     // A connection waits in the accept queue.
     bool HasPendingPeer(int timeoutMs = 0) const {
-        pollfd entry{listen_, POLLIN, 0};
+        pollfd entry{m_Listen, POLLIN, 0};
         return ::poll(&entry, 1, timeoutMs) > 0;
     }
 
@@ -69,14 +69,14 @@ public:
         if (!HasPendingPeer(timeoutMs)) {
             return false;
         }
-        CloseFd(peer_);
-        peer_ = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-        return peer_ >= 0;
+        CloseFd(m_Peer);
+        m_Peer = ::accept4(m_Listen, nullptr, nullptr, SOCK_CLOEXEC);
+        return m_Peer >= 0;
     }
 
     bool Send(std::string_view bytes) {
         while (!bytes.empty()) {
-            const ssize_t sent = ::send(peer_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            const ssize_t sent = ::send(m_Peer, bytes.data(), bytes.size(), MSG_NOSIGNAL);
             if (sent <= 0) {
                 return false;
             }
@@ -93,12 +93,12 @@ public:
         while (bytes.size() < count) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 end - std::chrono::steady_clock::now());
-            pollfd entry{peer_, POLLIN, 0};
+            pollfd entry{m_Peer, POLLIN, 0};
             if (left.count() <= 0 || ::poll(&entry, 1, static_cast<int>(left.count())) <= 0) {
                 break;
             }
             const std::size_t want = std::min(buffer.size(), count - bytes.size());
-            const ssize_t got = ::recv(peer_, buffer.data(), want, 0);
+            const ssize_t got = ::recv(m_Peer, buffer.data(), want, 0);
             if (got <= 0) {
                 break;
             }
@@ -112,7 +112,7 @@ public:
         std::string bytes;
         char buffer[4096];
         for (;;) {
-            const ssize_t got = ::recv(peer_, buffer, sizeof buffer, MSG_DONTWAIT);
+            const ssize_t got = ::recv(m_Peer, buffer, sizeof buffer, MSG_DONTWAIT);
             if (got <= 0) {
                 return bytes;
             }
@@ -127,11 +127,11 @@ public:
         for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 end - std::chrono::steady_clock::now());
-            pollfd entry{peer_, POLLIN, 0};
+            pollfd entry{m_Peer, POLLIN, 0};
             if (left.count() <= 0 || ::poll(&entry, 1, static_cast<int>(left.count())) <= 0) {
                 return false;
             }
-            if (::recv(peer_, buffer, sizeof buffer, 0) <= 0) {
+            if (::recv(m_Peer, buffer, sizeof buffer, 0) <= 0) {
                 return true;
             }
         }
@@ -145,9 +145,9 @@ private:
         }
     }
 
-    int listen_ = -1;
-    int peer_ = -1;
-    int port_ = 0;
+    int m_Listen = -1;
+    int m_Peer = -1;
+    int m_Port = 0;
 };
 
 // What a connection told its owner, in order: posted window messages and direct calls.
@@ -183,19 +183,19 @@ public:
     }
 
     int Count(bool posted, int code) const {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(m_Mutex);
         int count = 0;
-        for (const Entry& entry : entries_) {
+        for (const Entry& entry : m_Entries) {
             count += entry.posted == posted && entry.code == code ? 1 : 0;
         }
         return count;
     }
 
     bool WaitFor(bool posted, int code, int atLeast = 1, int timeoutMs = 5000) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        std::unique_lock lock(m_Mutex);
+        return m_Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
             int count = 0;
-            for (const Entry& entry : entries_) {
+            for (const Entry& entry : m_Entries) {
                 count += entry.posted == posted && entry.code == code ? 1 : 0;
             }
             return count >= atLeast;
@@ -203,15 +203,15 @@ public:
     }
 
     std::vector<Entry> Entries() const {
-        std::lock_guard lock(mutex_);
-        return entries_;
+        std::lock_guard lock(m_Mutex);
+        return m_Entries;
     }
 
     // Every received byte in arrival order.
     std::string ReceivedBytes() const {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(m_Mutex);
         std::string bytes;
-        for (const Entry& entry : entries_) {
+        for (const Entry& entry : m_Entries) {
             bytes += entry.bytes;
         }
         return bytes;
@@ -220,15 +220,15 @@ public:
 private:
     void Add(Entry entry) {
         {
-            std::lock_guard lock(mutex_);
-            entries_.push_back(std::move(entry));
+            std::lock_guard lock(m_Mutex);
+            m_Entries.push_back(std::move(entry));
         }
-        changed_.notify_all();
+        m_Changed.notify_all();
     }
 
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<Entry> entries_;
+    mutable std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    std::vector<Entry> m_Entries;
 };
 
 // Waits that keep a test of the connection fast; the defaults would make every reconnect and

@@ -156,20 +156,20 @@ bool PulseAudioDaemon::Installed() {
     return FindOnPath("pulseaudio") && FindOnPath("pactl") && FindOnPath("parec");
 }
 
-PulseAudioDaemon::PulseAudioDaemon(MicFormat mic) : mic_(mic) {}
+PulseAudioDaemon::PulseAudioDaemon(MicFormat mic) : m_Mic(mic) {}
 
 PulseAudioDaemon::~PulseAudioDaemon() {
     Stop();
 }
 
 std::string PulseAudioDaemon::ServerAddress() const {
-    return "unix:" + (dir_.path() / "native").string();
+    return "unix:" + (m_Dir.path() / "native").string();
 }
 
 bool PulseAudioDaemon::Start(std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error != nullptr) {
-            *error = why + " (log: " + ReadFileBytes(dir_.path() / "daemon.log") + ")";
+            *error = why + " (log: " + ReadFileBytes(m_Dir.path() / "daemon.log") + ")";
         }
         Stop();
         return false;
@@ -180,7 +180,7 @@ bool PulseAudioDaemon::Start(std::string* error) {
     if (!Installed()) {
         return fail("pulseaudio, pactl or parec is not installed");
     }
-    const fs::path dir = dir_.path();
+    const fs::path dir = m_Dir.path();
     fs::create_directories(dir / "state");
     fs::create_directories(dir / "config");
     const std::vector<std::string> args = {
@@ -195,8 +195,8 @@ bool PulseAudioDaemon::Start(std::string* error) {
         "--load=module-native-protocol-unix auth-anonymous=1 socket=" + (dir / "native").string(),
         "--load=module-null-sink sink_name=out",
         "--load=module-pipe-source source_name=mic file=" + MicFifo().string() +
-            " format=s16le rate=" + std::to_string(mic_.rate) +
-            " channels=" + std::to_string(mic_.channels),
+            " format=s16le rate=" + std::to_string(m_Mic.rate) +
+            " channels=" + std::to_string(m_Mic.channels),
     };
     // Everything the daemon keeps goes into our folder, not into the user's.
     const std::vector<std::string> env = {
@@ -206,15 +206,15 @@ bool PulseAudioDaemon::Start(std::string* error) {
         "PULSE_STATE_PATH=" + (dir / "state").string(),
         "XDG_CONFIG_HOME=" + (dir / "config").string(),
     };
-    pid_ = Spawn(args, dir / "daemon.log", dir / "daemon.log", env);
-    if (pid_ <= 0) {
-        pid_ = -1;
+    m_Pid = Spawn(args, dir / "daemon.log", dir / "daemon.log", env);
+    if (m_Pid <= 0) {
+        m_Pid = -1;
         return fail("cannot start pulseaudio");
     }
     const auto deadline = Clock::now() + std::chrono::seconds(15);
     while (Pactl("info") != 0) {
-        if (WaitForExit(pid_, 0)) {
-            pid_ = -1;
+        if (WaitForExit(m_Pid, 0)) {
+            m_Pid = -1;
             return fail("pulseaudio exited during start-up");
         }
         if (Clock::now() >= deadline) {
@@ -226,25 +226,25 @@ bool PulseAudioDaemon::Start(std::string* error) {
         return fail("cannot select the null sink and the pipe source");
     }
     if (const char* old = std::getenv("PULSE_SERVER")) {
-        savedServer_ = old;
+        m_SavedServer = old;
     }
     ::setenv("PULSE_SERVER", ServerAddress().c_str(), 1);
     return true;
 }
 
 void PulseAudioDaemon::Stop() {
-    if (pid_ <= 0) {
+    if (m_Pid <= 0) {
         return;
     }
     Pactl("exit");
-    EndChild(pid_, SIGTERM, 5000);
-    pid_ = -1;
-    if (savedServer_) {
-        ::setenv("PULSE_SERVER", savedServer_->c_str(), 1);
+    EndChild(m_Pid, SIGTERM, 5000);
+    m_Pid = -1;
+    if (m_SavedServer) {
+        ::setenv("PULSE_SERVER", m_SavedServer->c_str(), 1);
     } else {
         ::unsetenv("PULSE_SERVER");
     }
-    savedServer_.reset();
+    m_SavedServer.reset();
 }
 
 int PulseAudioDaemon::Pactl(const std::string& args) const {
@@ -252,7 +252,7 @@ int PulseAudioDaemon::Pactl(const std::string& args) const {
     for (auto& w : SplitWords(args)) {
         argv.push_back(std::move(w));
     }
-    const fs::path log = dir_.path() / "pactl.log";
+    const fs::path log = m_Dir.path() / "pactl.log";
     const pid_t pid = Spawn(argv, log, log);
     if (pid <= 0) {
         return -1;
@@ -289,41 +289,41 @@ bool PulseAudioDaemon::FeedMic(const std::string& rawSamples) const {
 
 SinkRecorder::SinkRecorder(const PulseAudioDaemon& daemon, std::filesystem::path file, int rate,
                            int channels, std::string source)
-    : daemon_(daemon),
-      file_(std::move(file)),
-      rate_(rate),
-      channels_(channels),
-      source_(std::move(source)) {}
+    : m_Daemon(daemon),
+      m_File(std::move(file)),
+      m_Rate(rate),
+      m_Channels(channels),
+      m_Source(std::move(source)) {}
 
 SinkRecorder::~SinkRecorder() {
     Stop();
 }
 
 bool SinkRecorder::Start() {
-    if (pid_ > 0 || !daemon_.Running()) {
-        return pid_ > 0;
+    if (m_Pid > 0 || !m_Daemon.Running()) {
+        return m_Pid > 0;
     }
-    const fs::path log = daemon_.RuntimeDir() / "parec.log";
-    pid_ = Spawn({"parec", "-s", daemon_.ServerAddress(), "-d", source_, "--raw", "--format=s16le",
-                  "--rate=" + std::to_string(rate_), "--channels=" + std::to_string(channels_),
-                  "--latency-msec=20"},
-                 file_, log);
-    if (pid_ <= 0) {
-        pid_ = -1;
+    const fs::path log = m_Daemon.RuntimeDir() / "parec.log";
+    m_Pid = Spawn({"parec", "-s", m_Daemon.ServerAddress(), "-d", m_Source, "--raw",
+                   "--format=s16le", "--rate=" + std::to_string(m_Rate),
+                   "--channels=" + std::to_string(m_Channels), "--latency-msec=20"},
+                  m_File, log);
+    if (m_Pid <= 0) {
+        m_Pid = -1;
         return false;
     }
     // A sound played before the recording stream exists would be missed.
     const auto deadline = Clock::now() + std::chrono::seconds(10);
-    const fs::path listing = daemon_.RuntimeDir() / "outputs.txt";
+    const fs::path listing = m_Daemon.RuntimeDir() / "outputs.txt";
     while (Clock::now() < deadline) {
-        if (WaitForExit(pid_, 0)) {
-            pid_ = -1;
+        if (WaitForExit(m_Pid, 0)) {
+            m_Pid = -1;
             return false;
         }
         // The daemon is ours alone, so any recording stream in the listing is this one.
         const pid_t lister =
-            Spawn({"pactl", "-s", daemon_.ServerAddress(), "list", "short", "source-outputs"},
-                  listing, daemon_.RuntimeDir() / "pactl.log");
+            Spawn({"pactl", "-s", m_Daemon.ServerAddress(), "list", "short", "source-outputs"},
+                  listing, m_Daemon.RuntimeDir() / "pactl.log");
         if (lister > 0 && WaitForExit(lister, 10000) && !ReadFileBytes(listing).empty()) {
             return true;
         }
@@ -336,11 +336,11 @@ bool SinkRecorder::WaitForBytes(std::size_t n, int timeoutMs) const {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (true) {
         std::error_code ec;
-        const auto size = fs::file_size(file_, ec);
+        const auto size = fs::file_size(m_File, ec);
         if (!ec && size >= n) {
             return true;
         }
-        if (Clock::now() >= deadline || pid_ <= 0) {
+        if (Clock::now() >= deadline || m_Pid <= 0) {
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -348,12 +348,12 @@ bool SinkRecorder::WaitForBytes(std::size_t n, int timeoutMs) const {
 }
 
 std::string SinkRecorder::Stop() {
-    if (pid_ <= 0) {
+    if (m_Pid <= 0) {
         return {};
     }
-    EndChild(pid_, SIGINT, 3000);
-    pid_ = -1;
-    return ReadFileBytes(file_);
+    EndChild(m_Pid, SIGINT, 3000);
+    m_Pid = -1;
+    return ReadFileBytes(m_File);
 }
 
 int PeakS16(const std::string& raw) {
@@ -376,29 +376,29 @@ std::size_t CountLoudS16(const std::string& raw, int threshold) {
     return loud;
 }
 
-std::unique_ptr<PulseAudioDaemon> PulseAudioTest::daemon_;
-std::string PulseAudioTest::startError_;
+std::unique_ptr<PulseAudioDaemon> PulseAudioTest::m_Daemon;
+std::string PulseAudioTest::m_StartError;
 
 void PulseAudioTest::SetUpTestSuite() {
-    startError_.clear();
+    m_StartError.clear();
     if (!PulseAudioDaemon::Installed()) {
         return;
     }
-    daemon_ = std::make_unique<PulseAudioDaemon>();
-    if (!daemon_->Start(&startError_)) {
-        daemon_.reset();
+    m_Daemon = std::make_unique<PulseAudioDaemon>();
+    if (!m_Daemon->Start(&m_StartError)) {
+        m_Daemon.reset();
     }
 }
 
 void PulseAudioTest::TearDownTestSuite() {
-    daemon_.reset();
+    m_Daemon.reset();
 }
 
 void PulseAudioTest::SetUp() {
     if (!PulseAudioDaemon::Installed()) {
         GTEST_SKIP() << "PulseAudio is not installed (pulseaudio, pactl, parec)";
     }
-    ASSERT_TRUE(daemon_) << "PulseAudio did not start: " << startError_;
+    ASSERT_TRUE(m_Daemon) << "PulseAudio did not start: " << m_StartError;
 }
 
 }  // namespace velmora::test

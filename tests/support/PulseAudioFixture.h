@@ -39,12 +39,12 @@ public:
     bool Start(std::string* error);
     // Asks the daemon to exit (pactl exit), falling back to signalling its own process id.
     void Stop();
-    bool Running() const { return pid_ > 0; }
+    bool Running() const { return m_Pid > 0; }
 
     std::string ServerAddress() const;  // "unix:<runtime>/native"
-    const std::filesystem::path& RuntimeDir() const { return dir_.path(); }
-    std::filesystem::path MicFifo() const { return dir_.path() / "mic.fifo"; }
-    const MicFormat& Mic() const { return mic_; }
+    const std::filesystem::path& RuntimeDir() const { return m_Dir.path(); }
+    std::filesystem::path MicFifo() const { return m_Dir.path() / "mic.fifo"; }
+    const MicFormat& Mic() const { return m_Mic; }
 
     // Runs pactl against this daemon with the given arguments; returns its exit status.
     int Pactl(const std::string& args) const;
@@ -55,10 +55,10 @@ public:
     bool FeedMic(const std::string& rawSamples) const;
 
 private:
-    MicFormat mic_;
-    TempDir dir_;
-    pid_t pid_ = -1;
-    std::optional<std::string> savedServer_;
+    MicFormat m_Mic;
+    TempDir m_Dir;
+    pid_t m_Pid = -1;
+    std::optional<std::string> m_SavedServer;
 };
 
 // Records what is played to the daemon's null sink into a raw s16le file (parec on
@@ -81,12 +81,12 @@ public:
     std::string Stop();
 
 private:
-    const PulseAudioDaemon& daemon_;
-    std::filesystem::path file_;
-    int rate_;
-    int channels_;
-    std::string source_;
-    pid_t pid_ = -1;
+    const PulseAudioDaemon& m_Daemon;
+    std::filesystem::path m_File;
+    int m_Rate;
+    int m_Channels;
+    std::string m_Source;
+    pid_t m_Pid = -1;
 };
 
 // Largest absolute value of the s16le samples in raw.
@@ -105,11 +105,11 @@ public:
 
 protected:
     void SetUp() override;
-    static PulseAudioDaemon& Daemon() { return *daemon_; }
+    static PulseAudioDaemon& Daemon() { return *m_Daemon; }
 
 private:
-    static std::unique_ptr<PulseAudioDaemon> daemon_;
-    static std::string startError_;
+    static std::unique_ptr<PulseAudioDaemon> m_Daemon;
+    static std::string m_StartError;
 };
 
 }  // namespace velmora::test

@@ -76,24 +76,24 @@ SimProcess::SimProcess(const std::vector<std::string>& args) {
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, VELMORA_SIM_BINARY, &actions, nullptr, argv.data(), environ) != 0) {
-        pid_ = -1;
+    if (posix_spawn(&m_Pid, VELMORA_SIM_BINARY, &actions, nullptr, argv.data(), environ) != 0) {
+        m_Pid = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);
     ::close(err[1]);
-    in_ = in[1];
-    out_ = out[0];
-    err_ = err[0];
+    m_In = in[1];
+    m_Out = out[0];
+    m_Err = err[0];
 }
 
 SimProcess::~SimProcess() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
+    if (m_Pid > 0) {
+        ::kill(m_Pid, SIGKILL);
+        ::waitpid(m_Pid, nullptr, 0);
     }
-    for (int fd : {in_, out_, err_}) {
+    for (int fd : {m_In, m_Out, m_Err}) {
         if (fd >= 0) {
             ::close(fd);
         }
@@ -114,13 +114,13 @@ bool SimProcess::ReadPorts(int timeoutMs) {
 std::optional<std::string> SimProcess::ReadLine(int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        const std::size_t end = outBuffer_.find('\n');
+        const std::size_t end = m_OutBuffer.find('\n');
         if (end != std::string::npos) {
-            std::string line = outBuffer_.substr(0, end);
-            outBuffer_.erase(0, end + 1);
+            std::string line = m_OutBuffer.substr(0, end);
+            m_OutBuffer.erase(0, end + 1);
             return line;
         }
-        if (!ReadSome(out_, outBuffer_, RemainingMs(deadline))) {
+        if (!ReadSome(m_Out, m_OutBuffer, RemainingMs(deadline))) {
             return std::nullopt;
         }
     }
@@ -145,64 +145,64 @@ void SimProcess::WriteStdin(const std::string& text) {
         return true;
     }();
     (void)ignored;
-    [[maybe_unused]] const ssize_t n = ::write(in_, text.data(), text.size());
+    [[maybe_unused]] const ssize_t n = ::write(m_In, text.data(), text.size());
 }
 
 int SimProcess::Stop() {
-    if (pid_ <= 0) {
-        return status_;
+    if (m_Pid <= 0) {
+        return m_Status;
     }
-    ::kill(pid_, SIGTERM);
+    ::kill(m_Pid, SIGTERM);
     // Keep reading its output so that it never blocks on a full pipe while it ends.
     std::string rest;
-    while (ReadSome(out_, rest, 10000)) {
+    while (ReadSome(m_Out, rest, 10000)) {
     }
     int raw = 0;
-    ::waitpid(pid_, &raw, 0);
-    pid_ = -1;
-    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return status_;
+    ::waitpid(m_Pid, &raw, 0);
+    m_Pid = -1;
+    m_Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return m_Status;
 }
 
 int SimProcess::WaitForExit(std::string& errorText) {
-    while (ReadSome(err_, errorText, 10000)) {
+    while (ReadSome(m_Err, errorText, 10000)) {
     }
-    if (pid_ > 0) {
+    if (m_Pid > 0) {
         int raw = 0;
-        ::waitpid(pid_, &raw, 0);
-        pid_ = -1;
-        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        ::waitpid(m_Pid, &raw, 0);
+        m_Pid = -1;
+        m_Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
-    return status_;
+    return m_Status;
 }
 
 TestClient::~TestClient() {
-    if (fd_ >= 0) {
-        ::close(fd_);
+    if (m_Fd >= 0) {
+        ::close(m_Fd);
     }
 }
 
 bool TestClient::Connect(int port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    m_Fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    return m_Fd >= 0 && ::connect(m_Fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
 }
 
 bool TestClient::Send(const std::string& bytes) {
-    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+    return ::send(m_Fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
            static_cast<ssize_t>(bytes.size());
 }
 
 std::optional<std::string> TestClient::ReceiveBlock(int timeoutMs) {
-    pollfd p{fd_, POLLIN, 0};
+    pollfd p{m_Fd, POLLIN, 0};
     if (::poll(&p, 1, timeoutMs) <= 0) {
         return std::nullopt;
     }
     std::string block(net::kMaxBlock, '\0');
-    const ssize_t n = ::recv(fd_, block.data(), block.size(), 0);
+    const ssize_t n = ::recv(m_Fd, block.data(), block.size(), 0);
     if (n <= 0) {
         return std::nullopt;
     }
@@ -214,43 +214,43 @@ std::optional<std::string> TestClient::NextMessage(int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         std::size_t end = std::string::npos;
-        if (buffer_.starts_with("Cmd:")) {
-            const std::string_view head = net::MessageHead(buffer_);
-            const std::size_t star = buffer_.find("*E");
+        if (m_Buffer.starts_with("Cmd:")) {
+            const std::string_view head = net::MessageHead(m_Buffer);
+            const std::size_t star = m_Buffer.find("*E");
             if (head.find("Size:") != std::string_view::npos && star != std::string::npos) {
-                const net::SizedPayload sized = net::FindSizedPayload(buffer_);
-                if (buffer_.size() >= star + 2 + static_cast<std::size_t>(sized.announced) + 4) {
+                const net::SizedPayload sized = net::FindSizedPayload(m_Buffer);
+                if (m_Buffer.size() >= star + 2 + static_cast<std::size_t>(sized.announced) + 4) {
                     end = star + 2 + static_cast<std::size_t>(sized.announced) + 4;
                 }
             } else {
-                const std::size_t at = buffer_.find(" *E-EB");
+                const std::size_t at = m_Buffer.find(" *E-EB");
                 if (at != std::string::npos) {
                     end = at + 6;
                 }
             }
-        } else if (!buffer_.empty()) {
-            end = buffer_.size();  // the discovery answer: bare tags
+        } else if (!m_Buffer.empty()) {
+            end = m_Buffer.size();  // the discovery answer: bare tags
         }
         if (end != std::string::npos) {
-            std::string message = buffer_.substr(0, end);
-            buffer_.erase(0, end);
+            std::string message = m_Buffer.substr(0, end);
+            m_Buffer.erase(0, end);
             return message;
         }
         std::optional<std::string> block = ReceiveBlock(RemainingMs(deadline));
         if (!block) {
             return std::nullopt;
         }
-        buffer_ += *block;
+        m_Buffer += *block;
     }
 }
 
 bool TestClient::WaitClosed(int timeoutMs) {
-    pollfd p{fd_, POLLIN, 0};
+    pollfd p{m_Fd, POLLIN, 0};
     if (::poll(&p, 1, timeoutMs) <= 0) {
         return false;
     }
     char byte = 0;
-    return ::recv(fd_, &byte, 1, MSG_PEEK) == 0;
+    return ::recv(m_Fd, &byte, 1, MSG_PEEK) == 0;
 }
 
 std::string PanelCommand(int number, const std::string& text) {

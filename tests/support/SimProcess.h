@@ -37,12 +37,12 @@ public:
     int WaitForExit(std::string& errorText);
 
 private:
-    pid_t pid_ = -1;
-    int in_ = -1;
-    int out_ = -1;
-    int err_ = -1;
-    std::string outBuffer_;
-    int status_ = -1;
+    pid_t m_Pid = -1;
+    int m_In = -1;
+    int m_Out = -1;
+    int m_Err = -1;
+    std::string m_OutBuffer;
+    int m_Status = -1;
 };
 
 // A plain blocking TCP client on 127.0.0.1.
@@ -64,8 +64,8 @@ public:
     bool WaitClosed(int timeoutMs = 10000);
 
 private:
-    int fd_ = -1;
-    std::string buffer_;
+    int m_Fd = -1;
+    std::string m_Buffer;
 };
 
 // Text commands the panel sends, framed.

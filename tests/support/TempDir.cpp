@@ -12,12 +12,12 @@ TempDir::TempDir() {
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot create a temporary directory");
     }
-    path_ = pattern;
+    m_Path = pattern;
 }
 
 TempDir::~TempDir() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(m_Path, ignored);
 }
 
 std::string ReadFileBytes(const std::filesystem::path& file) {

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -130,6 +131,11 @@ TEST(SimPanelJson, ErrorsNameTheFileAndThePlace) {
         {"name the list cannot carry", R"({"name": "A|B"})", {"\"A|B\""}},
         {"follower without a name", item + R"({"follows": "F"}]}]})", {"needs a name"}},
         {"not an object", "[1, 2]", {"top level", "expected an object"}},
+        // The panel description has no place for these: a value would silently never arrive.
+        {"painting style",
+         item + R"({"style": 1}]}]})",
+         {"pages[0].items[0].style", "does not carry"}},
+        {"flagD", item + R"({"flagD": 0}]}]})", {"pages[0].items[0].flagD", "does not carry"}},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -185,6 +191,59 @@ TEST(SimPanelJson, TheDemoPanelIsComplete) {
     EXPECT_FALSE(demo->follows.empty());
     for (const FollowLink& link : demo->follows) {
         EXPECT_TRUE(names.count(link.source)) << link.follower << " follows " << link.source;
+    }
+}
+
+bool Beside(const panel::WidgetItem& a, const panel::WidgetItem& b) {
+    constexpr float kGap = 0.02f;
+    return a.left < b.right + kGap && b.left < a.right + kGap && a.top < b.bottom + kGap &&
+           b.top < a.bottom + kGap;
+}
+
+// The demo shows each kind as the panel paints it, so its items use the fields the panel
+// paints them with: a caption only where the kind draws one (a fader, toggle or knob gets a
+// label beside it instead), thumb colours for lamps and buttons, and two thumb colours for a
+// level bar (background and value).
+TEST(SimPanelJson, TheDemoPanelUsesWhatEachKindPaints) {
+    using panel::ItemKind;
+    std::string error;
+    const auto demo =
+        LoadPanelJson(QStringLiteral(VELMORA_SOURCE_DIR "/examples/demo-panel.json"), error);
+    ASSERT_TRUE(demo) << error;
+    const std::set<ItemKind> noCaption = {
+        ItemKind::Fader,       ItemKind::Panel,        ItemKind::Toggle,
+        ItemKind::Knob,        ItemKind::TimeDisplay,  ItemKind::LevelBar,
+        ItemKind::Picture,     ItemKind::RingGauge,    ItemKind::NeedleClock,
+        ItemKind::PolarPad,    ItemKind::PictureStrip, ItemKind::FlatPictureStrip,
+        ItemKind::PicturePanel};
+    const std::set<ItemKind> needLabel = {ItemKind::Fader, ItemKind::Toggle, ItemKind::Knob};
+    const std::set<ItemKind> thumbPainted = {ItemKind::Lamp, ItemKind::PresetButton,
+                                             ItemKind::TextEntry, ItemKind::KeyboardButton};
+    const panel::WidgetStyle defaults;
+    for (const panel::PanelPage& page : demo->model.pages) {
+        for (const panel::WidgetItem& item : page.items) {
+            SCOPED_TRACE(item.name);
+            const ItemKind kind = panel::KindOf(item);
+            if (noCaption.count(kind) != 0) {
+                EXPECT_EQ(item.caption, "") << "never drawn";
+            }
+            if (needLabel.count(kind) != 0) {
+                const bool labelled =
+                    std::any_of(page.items.begin(), page.items.end(), [&](const auto& other) {
+                        return panel::KindOf(other) == ItemKind::Label && !other.caption.empty() &&
+                               Beside(item, other);
+                    });
+                EXPECT_TRUE(labelled) << "no label beside it";
+            }
+            if (thumbPainted.count(kind) != 0) {
+                EXPECT_NE(item.thumbStyle.color1, defaults.color1) << "thumb colours left out";
+                EXPECT_NE(item.thumbStyle.color2, defaults.color2) << "thumb colours left out";
+            }
+            if (kind == ItemKind::LevelBar) {
+                EXPECT_NE(item.thumbStyle.color1, item.thumbStyle.color2)
+                    << "the value would not show against the background";
+            }
+        }
     }
 }
 

@@ -17,9 +17,9 @@
 
 namespace {
 
-using velmora::CPngSliderCtrl;
-using velmora::HostedMessage;
-using velmora::MouseMessage;
+using velmora::controls::CPngSliderCtrl;
+using velmora::controls::HostedMessage;
+using velmora::controls::MouseMessage;
 
 constexpr int kCellW = 230;
 constexpr int kCellH = 120;
@@ -136,7 +136,7 @@ Pictures MakePictures(const QString& dir) {
 const Pictures* g_Pictures = nullptr;
 
 // A calm look shared by the rows: dark faces, an orange accent for pressed states.
-void BaseLook(CPngSliderCtrl& w) {
+void BaseLook(velmora::controls::CPngSliderCtrl& w) {
     w.style = 1;
     w.faceStyle.color1 = 0xFF2B3440;
     w.faceStyle.color2 = 0xFF3A4656;
@@ -152,14 +152,15 @@ void BaseLook(CPngSliderCtrl& w) {
 
 struct Row {
     const char* name;
-    std::function<void(CPngSliderCtrl&, const Pictures*)> setup;
+    std::function<void(velmora::controls::CPngSliderCtrl&, const Pictures*)> setup;
     bool pressable = true;
+    int width = 0;  // the widget's width when narrower than the cell (upright widgets)
 };
 
 std::vector<Row> Rows() {
     return {
         {"0 fader",
-         [](CPngSliderCtrl& w, const Pictures* pics) {
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures* pics) {
              w.kind = 0;
              w.faceStyle.sizeFraction = 0.16f;
              w.faceStyle.borderFraction = 0.0f;
@@ -176,7 +177,7 @@ std::vector<Row> Rows() {
              }
          }},
         {"0 fader, steps",
-         [](CPngSliderCtrl& w, const Pictures*) {
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures*) {
              w.kind = 0;
              w.showStepZones = true;
              w.faceStyle.sizeFraction = 0.16f;
@@ -187,8 +188,26 @@ std::vector<Row> Rows() {
              w.thumbRatio = 0.4;
              w.SetValue(30);
          }},
+        {"0 fader, upright",
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures* pics) {
+             w.kind = 0;
+             w.faceStyle.sizeFraction = 0.2f;
+             w.faceStyle.borderFraction = 0.0f;
+             w.thumbStyle.sizeFraction = 0.9f;
+             w.thumbStyle.cornerFraction = 0.35f;
+             w.thumbStyle.borderFraction = 0.0f;
+             w.thumbRatio = 0.5;
+             w.SetRange(100, 0, 0.01);  // as the panel's faders: higher values higher up
+             w.SetValue(70);
+             if (pics != nullptr) {
+                 for (int i = 0; i < 3; ++i) {
+                     w.imageSet[i] = pics->face[i];
+                 }
+             }
+         },
+         true, 40},
         {"1 toggle",
-         [](CPngSliderCtrl& w, const Pictures* pics) {
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures* pics) {
              w.kind = 1;
              w.faceStyle.sizeFraction = 0.6f;
              w.thumbStyle.sizeFraction = 0.5f;
@@ -200,12 +219,30 @@ std::vector<Row> Rows() {
              w.thumbStyle.color2 = 0xFF8A96A8;
              w.SetValue(100);
              if (pics != nullptr) {
+                 w.backgroundImage = pics->levelBack;
+             }
+         },
+         false},
+        {"1 toggle, pictures",
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures* pics) {
+             w.kind = 1;
+             w.faceStyle.sizeFraction = 0.6f;
+             w.thumbStyle.sizeFraction = 0.5f;
+             w.thumbStyle.borderFraction = 0.0f;
+             w.thumbRatio = 1.0;
+             w.subRangeStart = 0.2;
+             w.subRangeEnd = 0.8;
+             w.thumbStyle.color1 = 0xFF37C871;
+             w.thumbStyle.color2 = 0xFF8A96A8;
+             w.SetValue(0);
+             if (pics != nullptr) {
+                 w.backgroundImage = pics->levelBack;
                  w.stateImages = {pics->thumb[0], pics->thumb[1], pics->thumb[2]};
              }
          },
          false},
         {"2 lamp",
-         [](CPngSliderCtrl& w, const Pictures* pics) {
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures* pics) {
              w.kind = 2;
              w.caption = "ON AIR";
              w.thumbStyle.color1 = 0xFF5A1E1E;
@@ -217,7 +254,7 @@ std::vector<Row> Rows() {
          },
          false},
         {"3 button",
-         [](CPngSliderCtrl& w, const Pictures* pics) {
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures* pics) {
              w.kind = 3;
              w.caption = "GO";
              w.thumbStyle.color1 = 0xFF2F6DB5;
@@ -227,15 +264,23 @@ std::vector<Row> Rows() {
              }
          }},
         {"3 button, fade .5",
-         [](CPngSliderCtrl& w, const Pictures*) {
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures*) {
              w.kind = 3;
              w.caption = "Cue 12";
              w.thumbStyle.color1 = 0xFF2F6DB5;
              w.thumbStyle.color2 = 0xFFFF9F30;
              w.fadeLevel = 0.5;
          }},
+        {"3 button, long caption",
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures*) {
+             w.kind = 3;
+             w.caption = "Scene A Scene B Scene C";
+             w.faceStyle.textSizeFraction = 0.3f;
+             w.thumbStyle.color1 = 0xFF2F6DB5;
+             w.thumbStyle.color2 = 0xFFFF9F30;
+         }},
         {"4 knob",
-         [](CPngSliderCtrl& w, const Pictures* pics) {
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures* pics) {
              w.kind = 4;
              w.faceStyle.color1 = 0xFF3A4656;
              w.faceStyle.borderFraction = 0.04f;
@@ -248,14 +293,22 @@ std::vector<Row> Rows() {
              }
          }},
         {"5 label",
-         [](CPngSliderCtrl& w, const Pictures*) {
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures*) {
              w.kind = 5;
              w.caption = "Stage left";
              w.faceStyle.textSizeFraction = 0.4f;
          },
          false},
+        {"5 label, long",
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures*) {
+             w.kind = 5;
+             w.caption = "A label longer than its place wraps and is cut at its edges";
+             w.textFormat = 1;
+             w.faceStyle.textSizeFraction = 0.3f;
+         },
+         false},
         {"6 panel",
-         [](CPngSliderCtrl& w, const Pictures* pics) {
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures* pics) {
              w.kind = 6;
              w.faceStyle.cornerFraction = 0.3f;
              w.faceStyle.borderFraction = 0.06f;
@@ -265,15 +318,16 @@ std::vector<Row> Rows() {
          },
          false},
         {"7 time, cells",
-         [](CPngSliderCtrl& w, const Pictures*) {
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures*) {
              w.kind = 7;
              w.formatCode = 9;
              w.textFormat = 37;
-             w.faceStyle.textSizeFraction = 0.3f;
+             // Three millisecond digits fit a fifth of the width at this size.
+             w.faceStyle.textSizeFraction = 0.2f;
              w.SetValue(3723456);
          }},
         {"7 time, 7-segment",
-         [](CPngSliderCtrl& w, const Pictures*) {
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures*) {
              w.kind = 7;
              w.formatCode = 6;
              w.textFormat = 600;
@@ -281,7 +335,7 @@ std::vector<Row> Rows() {
              w.SetValue(62000);
          }},
         {"8 level bar",
-         [](CPngSliderCtrl& w, const Pictures* pics) {
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures* pics) {
              w.kind = 8;
              w.thumbStyle.color1 = 0xFF1D232B;
              w.thumbStyle.color2 = 0xFF37C871;
@@ -294,7 +348,7 @@ std::vector<Row> Rows() {
          },
          false},
         {"9 picture",
-         [](CPngSliderCtrl& w, const Pictures* pics) {
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures* pics) {
              w.kind = 9;
              w.thumbStyle.borderFraction = 0.03f;
              w.thumbStyle.cornerFraction = 0.15f;
@@ -304,7 +358,7 @@ std::vector<Row> Rows() {
              }
          }},
         {"10 pie",
-         [](CPngSliderCtrl& w, const Pictures*) {
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures*) {
              w.kind = 10;
              w.caption =
                  "[-[PieV:120](RGB:074,144,217,255)[PieT:Mics]-]"
@@ -315,7 +369,7 @@ std::vector<Row> Rows() {
          },
          false},
         {"12 ring gauge",
-         [](CPngSliderCtrl& w, const Pictures*) {
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures*) {
              w.kind = 12;
              w.caption = "72%";
              w.thumbStyle.color1 = 0xFF37C871;
@@ -328,7 +382,7 @@ std::vector<Row> Rows() {
          },
          false},
         {"13 needle",
-         [](CPngSliderCtrl& w, const Pictures*) {
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures*) {
              w.kind = 13;
              w.faceStyle.sizeFraction = 0.9f;
              w.faceStyle.color1 = 0xFF222A33;
@@ -338,7 +392,7 @@ std::vector<Row> Rows() {
          },
          false},
         {"13 clock",
-         [](CPngSliderCtrl& w, const Pictures*) {
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures*) {
              w.kind = 13;
              w.faceStyle.color1 = 0xFF222A33;
              w.thumbStyle.color1 = 0xFFF2F5F8;
@@ -348,7 +402,7 @@ std::vector<Row> Rows() {
          },
          false},
         {"14 polar pad",
-         [](CPngSliderCtrl& w, const Pictures*) {
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures*) {
              w.kind = 14;
              w.faceStyle.color1 = 0xFF2B3440;
              w.faceStyle.border = 0x203C9BFF;
@@ -357,24 +411,24 @@ std::vector<Row> Rows() {
              w.thumbStyle.sizeFraction = 0.3f;
          }},
         {"15 picture strip",
-         [](CPngSliderCtrl& w, const Pictures*) {
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures*) {
              const Pictures* pics = g_Pictures;
              w.kind = 15;
              w.faceStyle.color1 = 0xFF1D232B;
              w.faceStyle.cornerFraction = 0.1f;
-             velmora::PictureList list;
+             velmora::controls::PictureList list;
              list.kind = 15;
              list.files = pics->strip;
              list.selected = 1;
              w.pictureList = list;
          }},
         {"16 flat strip",
-         [](CPngSliderCtrl& w, const Pictures*) {
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures*) {
              const Pictures* pics = g_Pictures;
              w.kind = 16;
              w.faceStyle.color1 = 0xFF1D232B;
              w.faceStyle.cornerFraction = 0.1f;
-             velmora::PictureList list;
+             velmora::controls::PictureList list;
              list.kind = 16;
              list.files = pics->strip;
              list.selected = 2;
@@ -382,7 +436,7 @@ std::vector<Row> Rows() {
              w.pictureList = list;
          }},
         {"17 captioned panel",
-         [](CPngSliderCtrl& w, const Pictures* pics) {
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures* pics) {
              w.kind = 17;
              w.caption = "Monitor mix";
              w.faceStyle.cornerFraction = 0.3f;
@@ -393,7 +447,7 @@ std::vector<Row> Rows() {
          },
          false},
         {"18 picture panel",
-         [](CPngSliderCtrl& w, const Pictures* pics) {
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures* pics) {
              w.kind = 18;
              w.faceStyle.color1 = 0xFF3A4656;
              w.faceStyle.cornerFraction = 0.2f;
@@ -404,26 +458,46 @@ std::vector<Row> Rows() {
          },
          false},
         {"333 key",
-         [](CPngSliderCtrl& w, const Pictures*) {
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures*) {
              w.kind = 333;
              w.caption = "KeyBoard";
          },
          false},
         {"flat, style 0",
-         [](CPngSliderCtrl& w, const Pictures*) {
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures*) {
              w.kind = 0;
              w.style = 0;
              w.thumbRatio = 0.4;
              w.SetValue(40);
          }},
         {"flat level, style 2",
-         [](CPngSliderCtrl& w, const Pictures*) {
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures*) {
              w.kind = 8;
              w.style = 2;
              w.SetRange(0, 100, 1.0);
              w.SetValue(80);
          },
          false},
+        {"flat level, upright",
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures*) {
+             w.kind = 8;
+             w.style = 2;
+             w.thumbRatio = 0.3;
+             w.faceStyle.textSizeFraction = 0.15f;
+             w.SetRange(0, 100, 1.0);
+             w.SetValue(80);
+         },
+         false, 56},
+        {"flat fader, upright",
+         [](velmora::controls::CPngSliderCtrl& w, const Pictures*) {
+             w.kind = 0;
+             w.style = 0;
+             w.thumbRatio = 0.4;
+             w.faceStyle.textSizeFraction = 0.15f;
+             w.SetRange(100, 0, 0.01);
+             w.SetValue(70);
+         },
+         true, 56},
     };
 }
 
@@ -479,11 +553,16 @@ int main(int argc, char** argv) {
             if (pictures && rows[r].name[0] == 'f') {
                 continue;  // the flat styles draw no pictures
             }
-            CPngSliderCtrl w;
+            velmora::controls::CPngSliderCtrl w;
             BaseLook(w);
-            const int left = kLabelW + c * kCellW + kPad;
+            int left = kLabelW + c * kCellW + kPad;
             const int cellTop = top + kPad;
-            const int right = kLabelW + (c + 1) * kCellW - kPad;
+            int right = kLabelW + (c + 1) * kCellW - kPad;
+            if (rows[r].width > 0) {
+                const int middle = (left + right) / 2;
+                left = middle - rows[r].width / 2;
+                right = left + rows[r].width;
+            }
             const int bottom = top + kCellH - kPad;
             w.rotation = c == 3 ? 20 : -1;
             w.SetWidgetRect(left, cellTop, right, bottom);
@@ -493,15 +572,16 @@ int main(int argc, char** argv) {
             const int cy = (cellTop + bottom) / 2;
             if (c == 1) {
                 const int px = w.kind == 14 ? cx + (right - left) / 5 : cx;
-                w.ProcessHostedMessage({MouseMessage::kLeftDown, px, cy, true, 0});
+                w.ProcessHostedMessage(
+                    {velmora::controls::MouseMessage::kLeftDown, px, cy, true, 0});
                 if (w.kind == 14 || w.kind == 4) {
-                    w.ProcessHostedMessage(
-                        {MouseMessage::kMove, px, cy - (bottom - cellTop) / 4, true, 0});
+                    w.ProcessHostedMessage({velmora::controls::MouseMessage::kMove, px,
+                                            cy - (bottom - cellTop) / 4, true, 0});
                 }
             } else if (c == 2) {
-                w.ProcessHostedMessage({MouseMessage::kMove, cx, cy, false, 0});
+                w.ProcessHostedMessage({velmora::controls::MouseMessage::kMove, cx, cy, false, 0});
             }
-            RenderWidget(p, w);
+            velmora::controls::RenderWidget(p, w);
         }
     }
     p.end();

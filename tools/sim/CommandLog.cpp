@@ -75,8 +75,8 @@ QJsonObject DescribeCommand(const IncomingMessage& message) {
 }
 
 CommandLog::~CommandLog() {
-    if (owned_ && out_ != nullptr) {
-        std::fclose(out_);
+    if (m_Owned && m_Out != nullptr) {
+        std::fclose(m_Out);
     }
 }
 
@@ -86,19 +86,19 @@ bool CommandLog::OpenFile(const std::string& path, std::string& error) {
         error = "cannot open the log file " + path;
         return false;
     }
-    if (owned_ && out_ != nullptr) {
-        std::fclose(out_);
+    if (m_Owned && m_Out != nullptr) {
+        std::fclose(m_Out);
     }
-    out_ = file;
-    owned_ = true;
+    m_Out = file;
+    m_Owned = true;
     return true;
 }
 
 void CommandLog::Write(QJsonObject object) {
     const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), out_);
-    std::fputc('\n', out_);
-    std::fflush(out_);
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), m_Out);
+    std::fputc('\n', m_Out);
+    std::fflush(m_Out);
 }
 
 void CommandLog::Event(const char* event, QJsonObject fields) {

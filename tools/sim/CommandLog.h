@@ -24,7 +24,7 @@ QJsonObject DescribeCommand(const IncomingMessage& message);
 class CommandLog {
 public:
     // Writes to `out`, which stays the caller's.
-    explicit CommandLog(std::FILE* out) : out_(out) {}
+    explicit CommandLog(std::FILE* out) : m_Out(out) {}
     CommandLog(const CommandLog&) = delete;
     CommandLog& operator=(const CommandLog&) = delete;
     ~CommandLog();
@@ -38,8 +38,8 @@ public:
     void Error(const std::string& message);
 
 private:
-    std::FILE* out_;
-    bool owned_ = false;
+    std::FILE* m_Out;
+    bool m_Owned = false;
 };
 
 }  // namespace velmora::sim

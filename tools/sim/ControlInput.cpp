@@ -11,15 +11,15 @@
 namespace velmora::sim {
 
 StdinReader::StdinReader(std::function<void(const std::string&)> onLine, QObject* parent)
-    : QObject(parent), onLine_(std::move(onLine)) {}
+    : QObject(parent), m_OnLine(std::move(onLine)) {}
 
 StdinReader::~StdinReader() {
-    if (thread_.joinable()) {
+    if (m_Thread.joinable()) {
         const char stop = 'q';
-        [[maybe_unused]] const ssize_t n = ::write(stopPipe_[1], &stop, 1);
-        thread_.join();
+        [[maybe_unused]] const ssize_t n = ::write(m_StopPipe[1], &stop, 1);
+        m_Thread.join();
     }
-    for (int fd : stopPipe_) {
+    for (int fd : m_StopPipe) {
         if (fd >= 0) {
             ::close(fd);
         }
@@ -27,17 +27,17 @@ StdinReader::~StdinReader() {
 }
 
 void StdinReader::Start() {
-    if (thread_.joinable() || ::pipe(stopPipe_) != 0) {
+    if (m_Thread.joinable() || ::pipe(m_StopPipe) != 0) {
         return;
     }
-    thread_ = std::thread([this] { Run(); });
+    m_Thread = std::thread([this] { Run(); });
 }
 
 void StdinReader::Run() {
     std::string pending;
     char buffer[4096];
     for (;;) {
-        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {m_StopPipe[0], POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR) {
                 continue;
@@ -66,7 +66,7 @@ void StdinReader::Run() {
             pending.erase(0, end + 1);
             // Lines are carried out on the owner's thread, where the sockets live.
             QMetaObject::invokeMethod(
-                this, [this, line = std::move(line)] { onLine_(line); }, Qt::QueuedConnection);
+                this, [this, line = std::move(line)] { m_OnLine(line); }, Qt::QueuedConnection);
         }
         if (n <= 0) {
             return;
@@ -87,30 +87,30 @@ std::string ScriptReply(const ScriptResult& result) {
 ControlServer::ControlServer(ScriptTarget& target,
                              std::function<void(const std::string&, const ScriptResult&)> onRun,
                              QObject* parent)
-    : QObject(parent), target_(target), onRun_(std::move(onRun)) {
-    connect(&server_, &QTcpServer::newConnection, this, &ControlServer::Accept);
+    : QObject(parent), m_Target(target), m_OnRun(std::move(onRun)) {
+    connect(&m_Server, &QTcpServer::newConnection, this, &ControlServer::Accept);
 }
 
 bool ControlServer::Listen(int port, std::string& error) {
-    if (server_.listen(QHostAddress::LocalHost, static_cast<quint16>(port))) {
+    if (m_Server.listen(QHostAddress::LocalHost, static_cast<quint16>(port))) {
         return true;
     }
     error = "cannot listen on the control port " + std::to_string(port) + ": " +
-            server_.errorString().toStdString();
+            m_Server.errorString().toStdString();
     return false;
 }
 
 void ControlServer::Accept() {
-    while (QTcpSocket* socket = server_.nextPendingConnection()) {
+    while (QTcpSocket* socket = m_Server.nextPendingConnection()) {
         socket->setParent(this);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
             QPointer<QTcpSocket> alive(socket);
             while (alive && socket->canReadLine()) {
                 const std::string line = socket->readLine().trimmed().toStdString();
-                const ScriptResult result = RunScriptLine(line, target_);
-                if (onRun_) {
-                    onRun_(line, result);
+                const ScriptResult result = RunScriptLine(line, m_Target);
+                if (m_OnRun) {
+                    m_OnRun(line, result);
                 }
                 if (alive) {
                     socket->write(QByteArray::fromStdString(ScriptReply(result)));

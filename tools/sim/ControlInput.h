@@ -21,9 +21,9 @@ public:
 private:
     void Run();
 
-    std::function<void(const std::string&)> onLine_;
-    std::thread thread_;
-    int stopPipe_[2] = {-1, -1};
+    std::function<void(const std::string&)> m_OnLine;
+    std::thread m_Thread;
+    int m_StopPipe[2] = {-1, -1};
 };
 
 // Script lines on a local TCP socket (127.0.0.1): each line is answered with one line, "ok" or
@@ -34,14 +34,14 @@ public:
                   std::function<void(const std::string&, const ScriptResult&)> onRun,
                   QObject* parent = nullptr);
     bool Listen(int port, std::string& error);
-    int Port() const { return server_.serverPort(); }
+    int Port() const { return m_Server.serverPort(); }
 
 private:
     void Accept();
 
-    ScriptTarget& target_;
-    std::function<void(const std::string&, const ScriptResult&)> onRun_;
-    QTcpServer server_;
+    ScriptTarget& m_Target;
+    std::function<void(const std::string&, const ScriptResult&)> m_OnRun;
+    QTcpServer m_Server;
 };
 
 // The answer line(s) of a script result.

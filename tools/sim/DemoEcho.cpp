@@ -6,7 +6,7 @@
 namespace velmora::sim {
 
 void DemoEcho::AddLinks(const std::vector<FollowLink>& links) {
-    links_.insert(links_.end(), links.begin(), links.end());
+    m_Links.insert(m_Links.end(), links.begin(), links.end());
 }
 
 std::vector<panel::ItemState> DemoEcho::StatesFor(const net::ControlValueRecord& record) const {
@@ -14,7 +14,7 @@ std::vector<panel::ItemState> DemoEcho::StatesFor(const net::ControlValueRecord&
     if (!std::isfinite(record.value)) {
         return states;
     }
-    for (const FollowLink& link : links_) {
+    for (const FollowLink& link : m_Links) {
         // The record names the item by its label (or its name when it has none) and its name.
         if (link.source != record.name && link.source != record.label) {
             continue;

@@ -25,7 +25,7 @@ public:
     std::vector<panel::ItemState> StatesFor(const net::ControlValueRecord& record) const;
 
 private:
-    std::vector<FollowLink> links_;
+    std::vector<FollowLink> m_Links;
 };
 
 }  // namespace velmora::sim

@@ -26,10 +26,10 @@ using panel::PanelPage;
 using panel::WidgetItem;
 using panel::WidgetStyle;
 
-const std::vector<FieldRule<WidgetStyle>>& StyleRules() {
-    static const std::vector<FieldRule<WidgetStyle>> rules = {
+const std::vector<FieldRule<controls::WidgetStyle>>& StyleRules() {
+    static const std::vector<FieldRule<controls::WidgetStyle>> rules = {
         {"reserved", "reserved",
-         [](const QJsonValue& v, WidgetStyle& s, Context& c, const std::string& p) {
+         [](const QJsonValue& v, controls::WidgetStyle& s, Context& c, const std::string& p) {
              if (!v.isArray() || v.toArray().size() != 4) {
                  return WrongType(c, p, v, "an array of 4 whole numbers");
              }
@@ -41,16 +41,16 @@ const std::vector<FieldRule<WidgetStyle>>& StyleRules() {
              }
              return true;
          }},
-        Argb("color1", &WidgetStyle::color1),
-        Argb("color2", &WidgetStyle::color2),
-        Argb("color3", &WidgetStyle::color3),
-        Argb("border", &WidgetStyle::border),
-        Int("cornerRadius", &WidgetStyle::cornerRadius),
-        Float("cornerFraction", &WidgetStyle::cornerFraction),
-        Int("borderWidth", &WidgetStyle::borderWidth),
-        Float("borderFraction", &WidgetStyle::borderFraction),
-        Float("sizeFraction", &WidgetStyle::sizeFraction),
-        Float("textSizeFraction", &WidgetStyle::textSizeFraction),
+        Argb("color1", &controls::WidgetStyle::color1),
+        Argb("color2", &controls::WidgetStyle::color2),
+        Argb("color3", &controls::WidgetStyle::color3),
+        Argb("border", &controls::WidgetStyle::border),
+        Int("cornerRadius", &controls::WidgetStyle::cornerRadius),
+        Float("cornerFraction", &controls::WidgetStyle::cornerFraction),
+        Int("borderWidth", &controls::WidgetStyle::borderWidth),
+        Float("borderFraction", &controls::WidgetStyle::borderFraction),
+        Float("sizeFraction", &controls::WidgetStyle::sizeFraction),
+        Float("textSizeFraction", &controls::WidgetStyle::textSizeFraction),
     };
     return rules;
 }
@@ -60,6 +60,16 @@ FieldRule<WidgetItem> Style(const char* name, M WidgetItem::*member) {
     return {name, name,
             [member](const QJsonValue& v, WidgetItem& r, Context& c, const std::string& p) {
                 return ReadRecord(v, r.*member, StyleRules(), c, p);
+            }};
+}
+
+// An item field that the panel description sent to the panel has no place for: a value given
+// in the file would never reach the panel, so it is an error rather than silently dropped.
+FieldRule<WidgetItem> NotCarried(const char* name, const char* what) {
+    return {name, name, [what](const QJsonValue&, WidgetItem&, Context& c, const std::string& p) {
+                return c.Fail(p, std::string("the panel description sent to the panel does not "
+                                             "carry this field: ") +
+                                     what);
             }};
 }
 
@@ -87,14 +97,15 @@ const std::vector<FieldRule<WidgetItem>>& ItemRules() {
         Byte("group", &W::flagB, "flagB"),
         Byte("flagC", &W::flagC),
         Byte("toggleBack", &W::flagC, "flagC"),
-        Byte("flagD", &W::flagD),
+        NotCarried("flagD", "the panel never receives it"),
         Text("caption", &W::caption),
         Text("pictureSet", &W::pictureSet),
         Text("extraText1", &W::extraText1),
         Text("actionText", &W::extraText1, "extraText1"),
         Text("extraText2", &W::extraText2),
         Text("soundText", &W::extraText2, "extraText2"),
-        Byte("style", &W::style),
+        NotCarried("style",
+                   "the panel paints level bars flat and every other item kind by its kind"),
         Byte("flagA", &W::flagA),
         Float("valueParam", &W::valueParam),
         ColorRef("textColor", &W::textColor),
@@ -444,7 +455,8 @@ const char* PanelJsonHelp() {
     itemKind, itemId, caption, textColor, textFormat, faceStyle, thumbStyle, ...); also
     group = flagB, toggleBack = flagC, actionText = extraText1, soundText = extraText2, and
     "follows": "OtherItem" (the simulator echoes OtherItem's values to this item).
-    Items without itemId get the next free ids; a repeated itemId is an error.
+    Items without itemId get the next free ids; a repeated itemId is an error. style and
+    flagD are errors: the panel description the panel receives has no place for them.
   Colours: textColor and backColor are COLORREFs: "#RRGGBB" or the number 0x00BBGGRR.
     Style colours (color1, color2, color3, border) are ARGB: "#RRGGBB" (opaque),
     "#AARRGGBB" or the number 0xAARRGGBB.

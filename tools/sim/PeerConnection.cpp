@@ -20,23 +20,23 @@ constexpr int kSendBufferBytes = 256 * 1024;
 }  // namespace
 
 PeerConnection::PeerConnection(QTcpSocket* socket, SendPacing pacing, QObject* parent)
-    : QObject(parent), socket_(socket), pacing_(pacing) {
-    socket_->setParent(this);
+    : QObject(parent), m_Socket(socket), m_Pacing(pacing) {
+    m_Socket->setParent(this);
     // No Nagle delay, and room for a whole message so that it goes out in one send.
-    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    socket_->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSendBufferBytes);
-    peer_ = socket_->peerAddress().toString() + ":" + QString::number(socket_->peerPort());
-    timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, &PeerConnection::OnTimer);
-    connect(socket_, &QTcpSocket::readyRead, this, &PeerConnection::OnReadyRead);
-    connect(socket_, &QTcpSocket::bytesWritten, this, &PeerConnection::OnBytesWritten);
-    connect(socket_, &QTcpSocket::disconnected, this, [this] {
-        if (closed_) {
+    m_Socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_Socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSendBufferBytes);
+    m_Peer = m_Socket->peerAddress().toString() + ":" + QString::number(m_Socket->peerPort());
+    m_Timer.setSingleShot(true);
+    connect(&m_Timer, &QTimer::timeout, this, &PeerConnection::OnTimer);
+    connect(m_Socket, &QTcpSocket::readyRead, this, &PeerConnection::OnReadyRead);
+    connect(m_Socket, &QTcpSocket::bytesWritten, this, &PeerConnection::OnBytesWritten);
+    connect(m_Socket, &QTcpSocket::disconnected, this, [this] {
+        if (m_Closed) {
             return;
         }
-        closed_ = true;
-        timer_.stop();
-        queue_.clear();
+        m_Closed = true;
+        m_Timer.stop();
+        m_Queue.clear();
         if (onClosed) {
             onClosed();
         }
@@ -44,99 +44,99 @@ PeerConnection::PeerConnection(QTcpSocket* socket, SendPacing pacing, QObject* p
 }
 
 PeerConnection::~PeerConnection() {
-    closed_ = true;
+    m_Closed = true;
 }
 
 void PeerConnection::Send(std::string message, int holdMs) {
-    if (closed_) {
+    if (m_Closed) {
         return;
     }
-    queue_.push_back({std::move(message), holdMs});
-    if (!pacing_.coalesce) {
+    m_Queue.push_back({std::move(message), holdMs});
+    if (!m_Pacing.coalesce) {
         Pump();
         return;
     }
     // What the caller queues in this turn of the event loop goes out together.
-    if (!pumpQueued_) {
-        pumpQueued_ = true;
+    if (!m_PumpQueued) {
+        m_PumpQueued = true;
         QMetaObject::invokeMethod(this, &PeerConnection::QueuedPump, Qt::QueuedConnection);
     }
 }
 
 void PeerConnection::QueuedPump() {
-    pumpQueued_ = false;
+    m_PumpQueued = false;
     Pump();
 }
 
 void PeerConnection::Abort() {
-    socket_->abort();
+    m_Socket->abort();
 }
 
 void PeerConnection::Pump() {
-    if (phase_ != Phase::Idle || queue_.empty() || closed_ ||
-        socket_->state() != QAbstractSocket::ConnectedState) {
+    if (m_Phase != Phase::Idle || m_Queue.empty() || m_Closed ||
+        m_Socket->state() != QAbstractSocket::ConnectedState) {
         return;
     }
-    writing_.clear();
-    written_ = 0;
-    holdMs_ = 0;
-    if (pacing_.coalesce) {
-        for (Outgoing& next : queue_) {
-            writing_ += next.bytes;
+    m_Writing.clear();
+    m_Written = 0;
+    m_HoldMs = 0;
+    if (m_Pacing.coalesce) {
+        for (Outgoing& next : m_Queue) {
+            m_Writing += next.bytes;
         }
-        queue_.clear();
+        m_Queue.clear();
     } else {
-        writing_ = std::move(queue_.front().bytes);
-        holdMs_ = queue_.front().holdMs;
-        queue_.pop_front();
+        m_Writing = std::move(m_Queue.front().bytes);
+        m_HoldMs = m_Queue.front().holdMs;
+        m_Queue.pop_front();
     }
     WritePiece();
 }
 
 void PeerConnection::WritePiece() {
-    std::size_t length = writing_.size() - written_;
-    if (pacing_.segmentBytes > 0) {
-        length = std::min(length, static_cast<std::size_t>(pacing_.segmentBytes));
+    std::size_t length = m_Writing.size() - m_Written;
+    if (m_Pacing.segmentBytes > 0) {
+        length = std::min(length, static_cast<std::size_t>(m_Pacing.segmentBytes));
     }
-    phase_ = Phase::Writing;
-    socket_->write(writing_.data() + written_, static_cast<qint64>(length));
-    written_ += length;
+    m_Phase = Phase::Writing;
+    m_Socket->write(m_Writing.data() + m_Written, static_cast<qint64>(length));
+    m_Written += length;
     // Out now, in its own send, not joined with the next piece in Qt's buffer. The flush may
     // report the bytes written before it returns.
-    socket_->flush();
-    if (phase_ == Phase::Writing && socket_->bytesToWrite() == 0) {
+    m_Socket->flush();
+    if (m_Phase == Phase::Writing && m_Socket->bytesToWrite() == 0) {
         PieceWritten();
     }
 }
 
 void PeerConnection::OnBytesWritten() {
-    if (phase_ == Phase::Writing && socket_->bytesToWrite() == 0) {
+    if (m_Phase == Phase::Writing && m_Socket->bytesToWrite() == 0) {
         PieceWritten();
     }
 }
 
 void PeerConnection::PieceWritten() {
-    if (written_ < writing_.size()) {
-        phase_ = Phase::PieceGap;
-        timer_.start(pacing_.segmentGapMs);
+    if (m_Written < m_Writing.size()) {
+        m_Phase = Phase::PieceGap;
+        m_Timer.start(m_Pacing.segmentGapMs);
         return;
     }
-    writing_.clear();
-    if (pacing_.coalesce) {
+    m_Writing.clear();
+    if (m_Pacing.coalesce) {
         // Nothing waits: what was queued meanwhile goes out next, in one write again.
-        phase_ = Phase::Idle;
-        timer_.start(0);
+        m_Phase = Phase::Idle;
+        m_Timer.start(0);
         return;
     }
-    phase_ = Phase::Draining;
-    drainChecks_ = 0;
+    m_Phase = Phase::Draining;
+    m_DrainChecks = 0;
     OnTimer();
 }
 
 bool PeerConnection::KernelQueueEmpty() const {
 #ifdef __linux__
     int pending = 0;
-    if (::ioctl(static_cast<int>(socket_->socketDescriptor()), SIOCOUTQ, &pending) == 0) {
+    if (::ioctl(static_cast<int>(m_Socket->socketDescriptor()), SIOCOUTQ, &pending) == 0) {
         return pending == 0;
     }
 #endif
@@ -144,23 +144,23 @@ bool PeerConnection::KernelQueueEmpty() const {
 }
 
 void PeerConnection::OnTimer() {
-    if (closed_) {
+    if (m_Closed) {
         return;
     }
-    switch (phase_) {
+    switch (m_Phase) {
         case Phase::PieceGap:
             WritePiece();
             return;
         case Phase::Draining:
-            if (!KernelQueueEmpty() && ++drainChecks_ < kMaxDrainChecks) {
-                timer_.start(kDrainPollMs);
+            if (!KernelQueueEmpty() && ++m_DrainChecks < kMaxDrainChecks) {
+                m_Timer.start(kDrainPollMs);
                 return;
             }
-            phase_ = Phase::Gap;
-            timer_.start(pacing_.gapMs + holdMs_);
+            m_Phase = Phase::Gap;
+            m_Timer.start(m_Pacing.gapMs + m_HoldMs);
             return;
         case Phase::Gap:
-            phase_ = Phase::Idle;
+            m_Phase = Phase::Idle;
             Pump();
             return;
         case Phase::Idle:
@@ -172,20 +172,20 @@ void PeerConnection::OnTimer() {
 }
 
 void PeerConnection::OnReadyRead() {
-    const QByteArray bytes = socket_->readAll();
-    splitter_.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const QByteArray bytes = m_Socket->readAll();
+    m_Splitter.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     IncomingMessage message;
-    while (!closed_ && splitter_.Next(message)) {
+    while (!m_Closed && m_Splitter.Next(message)) {
         if (onMessage) {
             onMessage(message);
         }
     }
-    if (splitter_.Broken() && !closed_) {
+    if (m_Splitter.Broken() && !m_Closed) {
         if (onBroken) {
             onBroken("a payload larger than " + std::to_string(MessageSplitter::kMaxPayload) +
                      " bytes was announced; the connection is dropped");
         }
-        socket_->abort();
+        m_Socket->abort();
     }
 }
 

@@ -50,8 +50,8 @@ public:
     // pausing its reading; not with coalescing, where nothing waits).
     void Send(std::string message, int holdMs = 0);
     void Abort();
-    QString Peer() const { return peer_; }
-    bool Idle() const { return phase_ == Phase::Idle && queue_.empty(); }
+    QString Peer() const { return m_Peer; }
+    bool Idle() const { return m_Phase == Phase::Idle && m_Queue.empty(); }
 
 private:
     struct Outgoing {
@@ -75,19 +75,19 @@ private:
     void OnTimer();
     bool KernelQueueEmpty() const;
 
-    QTcpSocket* socket_;
-    QString peer_;
-    MessageSplitter splitter_;
-    std::deque<Outgoing> queue_;
-    QTimer timer_;
-    SendPacing pacing_;
-    Phase phase_ = Phase::Idle;
-    std::string writing_;  // the write in progress
-    std::size_t written_ = 0;
-    int holdMs_ = 0;
-    bool pumpQueued_ = false;
-    int drainChecks_ = 0;
-    bool closed_ = false;
+    QTcpSocket* m_Socket;
+    QString m_Peer;
+    MessageSplitter m_Splitter;
+    std::deque<Outgoing> m_Queue;
+    QTimer m_Timer;
+    SendPacing m_Pacing;
+    Phase m_Phase = Phase::Idle;
+    std::string m_Writing;  // the write in progress
+    std::size_t m_Written = 0;
+    int m_HoldMs = 0;
+    bool m_PumpQueued = false;
+    int m_DrainChecks = 0;
+    bool m_Closed = false;
 };
 
 }  // namespace velmora::sim

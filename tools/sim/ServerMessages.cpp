@@ -6,16 +6,12 @@
 #include "net/CommandNumbers.h"
 #include "net/CommandText.h"
 #include "net/ReceivedMessage.h"
-#include "net/TagText.h"
+#include "net/WireTexts.h"
 
 namespace velmora::sim {
 namespace {
 
 namespace cmd = net::cmd;
-
-std::string Number(long long value) {
-    return std::to_string(value);
-}
 
 // Splits `bytes` into as few packets as fit in kMaxMessage each. `headerText(p, K, chunk)`
 // gives the tag text of packet p of K carrying `chunk` bytes; its length must not grow when p
@@ -53,19 +49,11 @@ std::vector<std::string> Packetize(int number, std::string_view bytes, HeaderTex
 }  // namespace
 
 std::string DiscoveryReply(int dataPort, std::string_view shareFolder) {
-    return "[Port:" + Number(dataPort) + "][[ShareFolder:" + std::string(shareFolder) + "]]";
+    return net::wire::DiscoveryReply({dataPort, std::string(shareFolder)});
 }
 
 std::string PanelListText(const std::vector<std::string>& names) {
-    std::string text;
-    int number = 1;
-    for (const std::string& name : names) {
-        char digits[8];
-        std::snprintf(digits, sizeof digits, "%02d", number % 100);
-        text += "[|" + name + " " + digits + "|]";
-        ++number;
-    }
-    return text;
+    return net::wire::PanelListText(names);
 }
 
 std::string PanelListMessage(const std::vector<std::string>& names) {
@@ -83,21 +71,22 @@ bool PanelNameMatches(std::string_view requested, std::string_view name, int num
 }
 
 std::string RequestedPanelName(std::string_view text) {
-    return net::GetTagText(text, "[", "]");
+    return net::wire::RequestedPanelName(text);
 }
 
 std::string PanelFileMessage(std::string_view path) {
-    return net::ComposeCommand(cmd::kPanelFile, "[Filie:" + std::string(path) + "]");
+    return net::ComposeCommand(cmd::kPanelFile, net::wire::PanelFileText(path));
 }
 
 std::vector<std::string> PanelPackets(std::string_view description, int pageIndex) {
-    const std::string total = Number(static_cast<long long>(description.size()));
-    const std::string index = Number(pageIndex);
+    net::wire::PacketHead head;
+    head.totalSize = static_cast<std::int64_t>(description.size());
+    head.pageIndex = pageIndex;
     return Packetize(cmd::kPanelPacket, description,
                      [&](std::size_t p, std::size_t packs, std::size_t /*chunk*/) {
-                         return "[packs:" + Number(static_cast<long long>(packs)) +
-                                "][pack:" + Number(static_cast<long long>(p)) +
-                                "][size_A:" + total + "][idx:" + index + "]";
+                         head.packs = static_cast<std::int32_t>(packs);
+                         head.pack = static_cast<std::int32_t>(p);
+                         return net::wire::PanelPacketHead(head);
                      });
 }
 
@@ -107,14 +96,16 @@ std::vector<std::string> FilePackets(std::string_view bytes, std::string_view fi
         fileName.find('\0') != std::string_view::npos || fileName.size() > 300) {
         return {};
     }
-    const std::string total = Number(static_cast<long long>(bytes.size()));
-    const std::string name(fileName);
-    return Packetize(
-        cmd::kFilePacket, bytes, [&](std::size_t p, std::size_t packs, std::size_t chunk) {
-            return "[packs:" + Number(static_cast<long long>(packs)) +
-                   "][pack:" + Number(static_cast<long long>(p)) + "][size_A:" + total +
-                   "][ln:" + Number(static_cast<long long>(chunk)) + "][fn:" + name + "]";
-        });
+    net::wire::PacketHead head;
+    head.totalSize = static_cast<std::int64_t>(bytes.size());
+    head.fileName = std::string(fileName);
+    return Packetize(cmd::kFilePacket, bytes,
+                     [&](std::size_t p, std::size_t packs, std::size_t chunk) {
+                         head.packs = static_cast<std::int32_t>(packs);
+                         head.pack = static_cast<std::int32_t>(p);
+                         head.length = static_cast<std::int64_t>(chunk);
+                         return net::wire::FilePacketHead(head);
+                     });
 }
 
 std::string ItemStatesMessage(std::string_view payload) {
@@ -141,20 +132,19 @@ std::string SchedulesMessage(std::string_view payload) {
 }
 
 std::string SoundMessage(std::string_view url) {
-    return net::ComposeCommand(cmd::kPlaySound, "[[Url:" + std::string(url) + "]]");
+    return net::ComposeCommand(cmd::kPlaySound, net::wire::SoundText(url));
 }
 
 std::string StartRecordingMessage(std::string_view shareFolder, int itemId) {
-    return net::ComposeCommand(cmd::kRecording, "[StartRec][[Share:" + std::string(shareFolder) +
-                                                    "]][Lg_It_Id_" + Number(itemId) + "]");
+    return net::ComposeCommand(cmd::kRecording, net::wire::StartRecordingText(shareFolder, itemId));
 }
 
 std::string StopRecordingMessage() {
-    return net::ComposeCommand(cmd::kRecording, "[StopRec]");
+    return net::ComposeCommand(cmd::kRecording, net::wire::kStopRecording);
 }
 
 std::string PlayRecordingMessage(bool andPlay) {
-    return net::ComposeCommand(cmd::kRecording, andPlay ? "[And_Play]" : "[PlayRec]");
+    return net::ComposeCommand(cmd::kRecording, net::wire::PlayRecordingText(andPlay));
 }
 
 std::string AnyMessage(int number, std::string_view text, std::optional<std::string_view> payload) {

@@ -11,6 +11,7 @@
 #include "net/CommandNumbers.h"
 #include "net/CommandText.h"
 #include "net/ControlValueRecord.h"
+#include "net/WireTexts.h"
 #include "panel/PanelWriter.h"
 #include "sim/ServerMessages.h"
 
@@ -35,29 +36,29 @@ QHostAddress BindAddress(const std::string& text) {
 }  // namespace
 
 Simulator::Simulator(SimOptions options, CommandLog& log, QObject* parent)
-    : QObject(parent), options_(std::move(options)), log_(log) {
-    connect(&discovery_, &QTcpServer::newConnection, this, &Simulator::AcceptDiscovery);
-    connect(&data_, &QTcpServer::newConnection, this, &Simulator::AcceptData);
+    : QObject(parent), m_Options(std::move(options)), m_Log(log) {
+    connect(&m_Discovery, &QTcpServer::newConnection, this, &Simulator::AcceptDiscovery);
+    connect(&m_Data, &QTcpServer::newConnection, this, &Simulator::AcceptData);
     // A real server keeps talking on a data connection; without it the panel's watchdog
     // would close a quiet one every few seconds.
-    if (options_.heartbeatMs > 0) {
-        connect(&heartbeat_, &QTimer::timeout, this, [this] {
-            if (muted_) {
+    if (m_Options.heartbeatMs > 0) {
+        connect(&m_Heartbeat, &QTimer::timeout, this, [this] {
+            if (m_Muted) {
                 return;
             }
-            for (PeerConnection* peer : dataPeers_) {
-                peer->Send(net::ComposeCommand(0, "[Alive]"));
+            for (PeerConnection* peer : m_DataPeers) {
+                peer->Send(net::ComposeCommand(0, net::wire::kAlive));
             }
         });
-        heartbeat_.start(options_.heartbeatMs);
+        m_Heartbeat.start(m_Options.heartbeatMs);
     }
 }
 
 Simulator::~Simulator() {
-    discovery_.close();
-    data_.close();
+    m_Discovery.close();
+    m_Data.close();
     // The connections go first, without reporting back into a simulator that is going away.
-    for (PeerConnection* peer : peers_) {
+    for (PeerConnection* peer : m_Peers) {
         peer->onClosed = nullptr;
         peer->onMessage = nullptr;
         delete peer;
@@ -65,26 +66,26 @@ Simulator::~Simulator() {
 }
 
 bool Simulator::AddPanel(PanelDefinition definition, std::string& error) {
-    for (const PanelEntry& entry : panels_) {
+    for (const PanelEntry& entry : m_Panels) {
         if (entry.name == definition.name) {
             error = "two panels are named \"" + definition.name + "\"";
             return false;
         }
     }
-    echo_.AddLinks(definition.follows);
+    m_Echo.AddLinks(definition.follows);
     PanelEntry entry;
     entry.name = definition.name;
     entry.definition = std::move(definition);
-    panels_.push_back(std::move(entry));
+    m_Panels.push_back(std::move(entry));
     return true;
 }
 
 bool Simulator::LoadPanels(std::string& error) {
     std::vector<QString> files;
-    for (const std::string& file : options_.panelJsonFiles) {
+    for (const std::string& file : m_Options.panelJsonFiles) {
         files.push_back(QString::fromStdString(file));
     }
-    for (const std::string& dir : options_.panelDirs) {
+    for (const std::string& dir : m_Options.panelDirs) {
         const QDir folder(QString::fromStdString(dir));
         if (!folder.exists()) {
             error = dir + ": no such folder";
@@ -105,20 +106,20 @@ bool Simulator::LoadPanels(std::string& error) {
             return false;
         }
     }
-    for (const auto& [name, path] : options_.panelFiles) {
+    for (const auto& [name, path] : m_Options.panelFiles) {
         if (name.find_first_of("[]|") != std::string::npos) {
             error = "--panel-file: the name \"" + name + "\" contains \"[\", \"]\" or \"|\"";
             return false;
         }
-        auto it = std::find_if(panels_.begin(), panels_.end(),
+        auto it = std::find_if(m_Panels.begin(), m_Panels.end(),
                                [&](const PanelEntry& e) { return e.name == name; });
-        if (it == panels_.end()) {
-            panels_.push_back(PanelEntry{name, std::nullopt, path, {}});
+        if (it == m_Panels.end()) {
+            m_Panels.push_back(PanelEntry{name, std::nullopt, path, {}});
         } else {
             it->panelFile = path;
         }
     }
-    for (const std::string& path : options_.sendFiles) {
+    for (const std::string& path : m_Options.sendFiles) {
         QFile file(QString::fromStdString(path));
         if (!file.open(QIODevice::ReadOnly)) {
             error = "--file: cannot read " + path;
@@ -132,14 +133,14 @@ bool Simulator::LoadPanels(std::string& error) {
             error = "--file: the name \"" + name + "\" cannot be sent";
             return false;
         }
-        filePackets_.insert(filePackets_.end(), packets.begin(), packets.end());
+        m_FilePackets.insert(m_FilePackets.end(), packets.begin(), packets.end());
     }
-    if (!options_.defaultPanel.empty()) {
-        const bool known = std::any_of(panels_.begin(), panels_.end(), [&](const PanelEntry& e) {
-            return e.name == options_.defaultPanel;
+    if (!m_Options.defaultPanel.empty()) {
+        const bool known = std::any_of(m_Panels.begin(), m_Panels.end(), [&](const PanelEntry& e) {
+            return e.name == m_Options.defaultPanel;
         });
         if (!known) {
-            error = "--default-panel: no panel is named \"" + options_.defaultPanel + "\"";
+            error = "--default-panel: no panel is named \"" + m_Options.defaultPanel + "\"";
             return false;
         }
     }
@@ -147,9 +148,9 @@ bool Simulator::LoadPanels(std::string& error) {
 }
 
 bool Simulator::Listen(std::string& error) {
-    const QHostAddress address = BindAddress(options_.bindAddress);
+    const QHostAddress address = BindAddress(m_Options.bindAddress);
     if (address.isNull()) {
-        error = "--bind: \"" + options_.bindAddress + "\" is not an IP address";
+        error = "--bind: \"" + m_Options.bindAddress + "\" is not an IP address";
         return false;
     }
     auto open = [&](QTcpServer& server, int port, const char* what) {
@@ -160,87 +161,87 @@ bool Simulator::Listen(std::string& error) {
                 ": " + server.errorString().toStdString();
         return false;
     };
-    return open(discovery_, options_.discoveryPort, kDiscovery) &&
-           open(data_, options_.dataPort, kData);
+    return open(m_Discovery, m_Options.discoveryPort, kDiscovery) &&
+           open(m_Data, m_Options.dataPort, kData);
 }
 
 int Simulator::DiscoveryPort() const {
-    return discovery_.serverPort();
+    return m_Discovery.serverPort();
 }
 int Simulator::DataPort() const {
-    return data_.serverPort();
+    return m_Data.serverPort();
 }
 
 PeerConnection* Simulator::Adopt(QTcpSocket* socket, const char* port) {
     SendPacing pacing;
-    pacing.gapMs = options_.packetGapMs;
+    pacing.gapMs = m_Options.packetGapMs;
     // The discovery answer is one short message; the network's cuts and joins are tried on the
     // data port.
     if (port == kData) {
-        pacing.segmentBytes = options_.segmentBytes;
-        pacing.segmentGapMs = options_.segmentGapMs;
-        pacing.coalesce = options_.coalesce;
+        pacing.segmentBytes = m_Options.segmentBytes;
+        pacing.segmentGapMs = m_Options.segmentGapMs;
+        pacing.coalesce = m_Options.coalesce;
     }
     auto* peer = new PeerConnection(socket, pacing, this);
-    peers_.push_back(peer);
-    log_.Event("connected", QJsonObject{{"port", port}, {"peer", peer->Peer()}});
+    m_Peers.push_back(peer);
+    m_Log.Event("connected", QJsonObject{{"port", port}, {"peer", peer->Peer()}});
     peer->onClosed = [this, peer, port] {
-        log_.Event("disconnected", QJsonObject{{"port", port}, {"peer", peer->Peer()}});
-        std::erase(peers_, peer);
-        std::erase(dataPeers_, peer);
-        std::erase(filesSent_, peer);
+        m_Log.Event("disconnected", QJsonObject{{"port", port}, {"peer", peer->Peer()}});
+        std::erase(m_Peers, peer);
+        std::erase(m_DataPeers, peer);
+        std::erase(m_FilesSent, peer);
         peer->deleteLater();
     };
     peer->onBroken = [this, peer](const std::string& what) {
-        log_.Error(peer->Peer().toStdString() + ": " + what);
+        m_Log.Error(peer->Peer().toStdString() + ": " + what);
     };
     return peer;
 }
 
 void Simulator::AcceptDiscovery() {
-    while (QTcpSocket* socket = discovery_.nextPendingConnection()) {
+    while (QTcpSocket* socket = m_Discovery.nextPendingConnection()) {
         PeerConnection* peer = Adopt(socket, kDiscovery);
         peer->onMessage = [this, peer](const IncomingMessage& m) { OnDiscoveryMessage(peer, m); };
     }
 }
 
 void Simulator::AcceptData() {
-    while (QTcpSocket* socket = data_.nextPendingConnection()) {
+    while (QTcpSocket* socket = m_Data.nextPendingConnection()) {
         PeerConnection* peer = Adopt(socket, kData);
-        dataPeers_.push_back(peer);
+        m_DataPeers.push_back(peer);
         peer->onMessage = [this, peer](const IncomingMessage& m) { OnDataMessage(peer, m); };
     }
 }
 
 void Simulator::Send(PeerConnection* peer, const std::string& bytes, const char* port, int holdMs) {
-    if (muted_) {
-        log_.Event("muted",
-                   QJsonObject{{"port", port}, {"size", static_cast<qint64>(bytes.size())}});
+    if (m_Muted) {
+        m_Log.Event("muted",
+                    QJsonObject{{"port", port}, {"size", static_cast<qint64>(bytes.size())}});
         return;
     }
     peer->Send(bytes, holdMs);
 }
 
 void Simulator::OnDiscoveryMessage(PeerConnection* peer, const IncomingMessage& message) {
-    log_.Received(kDiscovery, peer->Peer(), message);
+    m_Log.Received(kDiscovery, peer->Peer(), message);
     if (message.kind == IncomingMessage::Kind::Command && message.number == cmd::kAnnounce) {
-        const int announced = options_.announcePort > 0 ? options_.announcePort : DataPort();
-        Send(peer, DiscoveryReply(announced, options_.shareFolder), kDiscovery);
+        const int announced = m_Options.announcePort > 0 ? m_Options.announcePort : DataPort();
+        Send(peer, DiscoveryReply(announced, m_Options.shareFolder), kDiscovery);
     }
 }
 
 void Simulator::OnDataMessage(PeerConnection* peer, const IncomingMessage& message) {
-    log_.Received(kData, peer->Peer(), message);
+    m_Log.Received(kData, peer->Peer(), message);
     if (message.kind != IncomingMessage::Kind::Command) {
         return;
     }
     switch (message.number) {
         case cmd::kGetPanelNames:
             Send(peer, PanelListMessage(PanelNames()), kData);
-            if (!filePackets_.empty() && !muted_ &&
-                std::find(filesSent_.begin(), filesSent_.end(), peer) == filesSent_.end()) {
-                filesSent_.push_back(peer);
-                for (const std::string& packet : filePackets_) {
+            if (!m_FilePackets.empty() && !m_Muted &&
+                std::find(m_FilesSent.begin(), m_FilesSent.end(), peer) == m_FilesSent.end()) {
+                m_FilesSent.push_back(peer);
+                for (const std::string& packet : m_FilePackets) {
                     Send(peer, packet, kData);
                 }
             }
@@ -253,7 +254,7 @@ void Simulator::OnDataMessage(PeerConnection* peer, const IncomingMessage& messa
             if (!message.binary || !record.FromBytes(message.payload)) {
                 break;
             }
-            const std::vector<panel::ItemState> states = echo_.StatesFor(record);
+            const std::vector<panel::ItemState> states = m_Echo.StatesFor(record);
             if (!states.empty()) {
                 Send(peer, ItemStatesMessage(panel::WriteItemStates(states)), kData);
             }
@@ -269,16 +270,16 @@ std::optional<std::vector<Simulator::Outgoing>> Simulator::Serve(const std::stri
     PanelEntry* entry = nullptr;
     if (requested.empty()) {
         // A panel that has chosen nothing yet asks with an empty name: give it the default.
-        for (PanelEntry& e : panels_) {
-            if (options_.defaultPanel.empty() || e.name == options_.defaultPanel) {
+        for (PanelEntry& e : m_Panels) {
+            if (m_Options.defaultPanel.empty() || e.name == m_Options.defaultPanel) {
                 entry = &e;
                 break;
             }
         }
     } else {
-        for (std::size_t i = 0; i < panels_.size() && entry == nullptr; ++i) {
-            if (PanelNameMatches(requested, panels_[i].name, static_cast<int>(i) + 1)) {
-                entry = &panels_[i];
+        for (std::size_t i = 0; i < m_Panels.size() && entry == nullptr; ++i) {
+            if (PanelNameMatches(requested, m_Panels[i].name, static_cast<int>(i) + 1)) {
+                entry = &m_Panels[i];
             }
         }
     }
@@ -306,27 +307,27 @@ void Simulator::ServeRequestedPanel(PeerConnection* peer, const std::string& tex
     std::string error;
     const auto messages = Serve(requested, error);
     if (!messages) {
-        log_.Error(error);
+        m_Log.Error(error);
         return;
     }
-    log_.Event("sent", QJsonObject{{"what", "panel"},
-                                   {"panel", ProtocolText(requested)},
-                                   {"messages", static_cast<qint64>(messages->size())}});
+    m_Log.Event("sent", QJsonObject{{"what", "panel"},
+                                    {"panel", ProtocolText(requested)},
+                                    {"messages", static_cast<qint64>(messages->size())}});
     for (const Outgoing& message : *messages) {
         Send(peer, message.bytes, kData, message.holdMs);
     }
 }
 
 int Simulator::Push(const std::vector<std::string>& messages) {
-    if (muted_) {
+    if (m_Muted) {
         return 0;
     }
-    for (PeerConnection* peer : dataPeers_) {
+    for (PeerConnection* peer : m_DataPeers) {
         for (const std::string& message : messages) {
             peer->Send(message);
         }
     }
-    return static_cast<int>(dataPeers_.size());
+    return static_cast<int>(m_DataPeers.size());
 }
 
 std::optional<int> Simulator::PushPanel(const std::string& name, std::string& error) {
@@ -334,27 +335,27 @@ std::optional<int> Simulator::PushPanel(const std::string& name, std::string& er
     if (!messages) {
         return std::nullopt;
     }
-    if (muted_) {
+    if (m_Muted) {
         return 0;
     }
-    for (PeerConnection* peer : dataPeers_) {
+    for (PeerConnection* peer : m_DataPeers) {
         for (const Outgoing& message : *messages) {
             peer->Send(message.bytes, message.holdMs);
         }
     }
-    return static_cast<int>(dataPeers_.size());
+    return static_cast<int>(m_DataPeers.size());
 }
 
 std::vector<std::string> Simulator::PanelNames() const {
     std::vector<std::string> names;
-    for (const PanelEntry& entry : panels_) {
+    for (const PanelEntry& entry : m_Panels) {
         names.push_back(entry.name);
     }
     return names;
 }
 
 int Simulator::DropDataConnections() {
-    const std::vector<PeerConnection*> peers = dataPeers_;
+    const std::vector<PeerConnection*> peers = m_DataPeers;
     for (PeerConnection* peer : peers) {
         peer->Abort();
     }
@@ -362,7 +363,7 @@ int Simulator::DropDataConnections() {
 }
 
 void Simulator::SetMuted(bool muted) {
-    muted_ = muted;
+    m_Muted = muted;
 }
 
 void Simulator::Quit() {

@@ -37,7 +37,7 @@ public:
     std::vector<std::string> PanelNames() const override;
     int DropDataConnections() override;
     void SetMuted(bool muted) override;
-    bool Muted() const override { return muted_; }
+    bool Muted() const override { return m_Muted; }
     void Quit() override;
 
 private:
@@ -62,18 +62,18 @@ private:
     std::optional<std::vector<Outgoing>> Serve(const std::string& requested, std::string& error);
     void Send(PeerConnection* peer, const std::string& bytes, const char* port, int holdMs = 0);
 
-    SimOptions options_;
-    CommandLog& log_;
-    QTimer heartbeat_;
-    QTcpServer discovery_;
-    QTcpServer data_;
-    std::vector<PanelEntry> panels_;
-    DemoEcho echo_;
-    std::vector<PeerConnection*> peers_;      // every open connection
-    std::vector<PeerConnection*> dataPeers_;  // those on the data port
-    std::vector<PeerConnection*> filesSent_;  // data connections that have had the --file files
-    std::vector<std::string> filePackets_;    // the --file files as 161 packets
-    bool muted_ = false;
+    SimOptions m_Options;
+    CommandLog& m_Log;
+    QTimer m_Heartbeat;
+    QTcpServer m_Discovery;
+    QTcpServer m_Data;
+    std::vector<PanelEntry> m_Panels;
+    DemoEcho m_Echo;
+    std::vector<PeerConnection*> m_Peers;      // every open connection
+    std::vector<PeerConnection*> m_DataPeers;  // those on the data port
+    std::vector<PeerConnection*> m_FilesSent;  // data connections that have had the --file files
+    std::vector<std::string> m_FilePackets;    // the --file files as 161 packets
+    bool m_Muted = false;
 };
 
 }  // namespace velmora::sim
