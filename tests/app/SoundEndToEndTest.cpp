@@ -64,27 +64,13 @@ std::string SoundCommand(const std::string& file) {
     return "sound \"D:\\\\Sounds\\\\" + file + "\"\n";
 }
 
-class SoundEndToEnd : public test::SimSession {
-public:
-    // One daemon for the suite: Qt's PulseAudio client does not follow a restarted server.
-    static void SetUpTestSuite() {
-        if (!test::PulseAudioDaemon::Installed()) {
-            return;
-        }
-        m_Daemon = std::make_unique<test::PulseAudioDaemon>();
-        if (!m_Daemon->Start(&m_StartError)) {
-            m_Daemon.reset();
-        }
-    }
-    static void TearDownTestSuite() { m_Daemon.reset(); }
-
+class SoundEndToEnd : public test::WithPulseAudio<test::SimSession> {
 protected:
     void SetUp() override {
-        if (!test::PulseAudioDaemon::Installed()) {
-            GTEST_SKIP() << "PulseAudio is not installed";
+        WithPulseAudio::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        ASSERT_NE(m_Daemon, nullptr) << m_StartError;
-        test::SimSession::SetUp();
         std::filesystem::create_directories(drives / "D" / "Sounds");
     }
 
@@ -94,20 +80,14 @@ protected:
         }
         ASSERT_TRUE(WaitUntil([&] { return dlg->SoundWorker().State() == 1; }));
     }
-
-    static std::unique_ptr<test::PulseAudioDaemon> m_Daemon;
-    static std::string m_StartError;
 };
-
-std::unique_ptr<test::PulseAudioDaemon> SoundEndToEnd::m_Daemon;
-std::string SoundEndToEnd::m_StartError;
 
 TEST_F(SoundEndToEnd, ServerSoundReachesTheSpeakers) {
     test::WriteTone((drives / "D" / "Sounds" / "go.wav").string(), 1000);
     CompleteHandshake();
     StartWorkers();
 
-    test::SinkRecorder recorder(*m_Daemon, drives.path() / "sink.raw");
+    test::SinkRecorder recorder(Daemon(), drives.path() / "sink.raw");
     ASSERT_TRUE(recorder.Start());
     sim->WriteStdin("sound \"D:\\\\Sounds\\\\go.wav\"\n");
     ASSERT_TRUE(WaitUntil([&] { return !dlg->Commands().SoundPath().empty(); }));
@@ -152,7 +132,7 @@ TEST_F(SoundEndToEnd, BadSoundsAreLoggedAndOpenNoWindow) {
     }
 
     // The next sound still plays.
-    test::SinkRecorder recorder(*m_Daemon, drives.path() / "sink.raw");
+    test::SinkRecorder recorder(Daemon(), drives.path() / "sink.raw");
     ASSERT_TRUE(recorder.Start());
     sim->WriteStdin(SoundCommand("go.wav"));
     ASSERT_TRUE(WaitUntil([&] { return !dlg->Commands().SoundPath().empty(); }));
@@ -182,7 +162,7 @@ TEST_F(SoundEndToEnd, MalformedWavsNeitherSilenceTheNextSoundNorHoldTheEnd) {
         ASSERT_TRUE(WaitUntil([&] { return !dlg->Commands().SoundPath().empty(); }));
         ASSERT_TRUE(WaitUntil([&] { return dlg->Commands().SoundPath().empty(); }, 20000));
     }
-    test::SinkRecorder recorder(*m_Daemon, drives.path() / "sink.raw");
+    test::SinkRecorder recorder(Daemon(), drives.path() / "sink.raw");
     ASSERT_TRUE(recorder.Start());
     sim->WriteStdin(SoundCommand("go.wav"));
     ASSERT_TRUE(WaitUntil([&] { return !dlg->Commands().SoundPath().empty(); }));
@@ -191,7 +171,7 @@ TEST_F(SoundEndToEnd, MalformedWavsNeitherSilenceTheNextSoundNorHoldTheEnd) {
 
     // The window's end does not wait for the sound: it comes while the long sound has played
     // less than half of itself, counted in the samples the speakers received.
-    test::SinkRecorder longRecorder(*m_Daemon, drives.path() / "long.raw");
+    test::SinkRecorder longRecorder(Daemon(), drives.path() / "long.raw");
     ASSERT_TRUE(longRecorder.Start());
     sim->WriteStdin(SoundCommand("long.wav"));
     ASSERT_TRUE(WaitUntil([&] { return !dlg->Commands().SoundPath().empty(); }));

@@ -17,30 +17,13 @@ namespace {
 
 using test::WaitUntil;
 
-class PushToTalkEndToEnd : public test::SimSession {
-public:
-    // One daemon for the suite: Qt's PulseAudio client does not follow a restarted server.
-    static void SetUpTestSuite() {
-        if (!test::PulseAudioDaemon::Installed()) {
-            return;
-        }
-        m_Daemon = std::make_unique<test::PulseAudioDaemon>();
-        if (!m_Daemon->Start(&m_StartError)) {
-            m_Daemon.reset();
-        }
-    }
-    static void TearDownTestSuite() { m_Daemon.reset(); }
-
+class PushToTalkEndToEnd : public test::WithPulseAudio<test::SimSession> {
 protected:
     void SetUp() override {
-        if (!test::PulseAudioDaemon::Installed()) {
-            GTEST_SKIP() << "PulseAudio is not installed";
-        }
         if (!test::SpeechToolsInstalled()) {
             GTEST_SKIP() << "espeak-ng or sox is not installed";
         }
-        ASSERT_NE(m_Daemon, nullptr) << m_StartError;
-        test::SimSession::SetUp();
+        WithPulseAudio::SetUp();
     }
 
     // The one recording in folder, or none.
@@ -53,13 +36,7 @@ protected:
         }
         return {};
     }
-
-    static std::unique_ptr<test::PulseAudioDaemon> m_Daemon;
-    static std::string m_StartError;
 };
-
-std::unique_ptr<test::PulseAudioDaemon> PushToTalkEndToEnd::m_Daemon;
-std::string PushToTalkEndToEnd::m_StartError;
 
 TEST_F(PushToTalkEndToEnd, ServerHearsTheFinishedRecordingNamed) {
     CompleteHandshake();
@@ -71,7 +48,7 @@ TEST_F(PushToTalkEndToEnd, ServerHearsTheFinishedRecordingNamed) {
 
     sim->WriteStdin("record start " + share.string() + " 7\n");
     ASSERT_TRUE(WaitUntil([&] { return !dlg->Commands().RecordingFile().empty(); }));
-    ASSERT_TRUE(m_Daemon->FeedMic(std::string(4000, '\0') + speech));
+    ASSERT_TRUE(Daemon().FeedMic(std::string(4000, '\0') + speech));
     // The file grows while recording.
     ASSERT_TRUE(WaitUntil(
         [&] {

@@ -376,29 +376,4 @@ std::size_t CountLoudS16(const std::string& raw, int threshold) {
     return loud;
 }
 
-std::unique_ptr<PulseAudioDaemon> PulseAudioTest::m_Daemon;
-std::string PulseAudioTest::m_StartError;
-
-void PulseAudioTest::SetUpTestSuite() {
-    m_StartError.clear();
-    if (!PulseAudioDaemon::Installed()) {
-        return;
-    }
-    m_Daemon = std::make_unique<PulseAudioDaemon>();
-    if (!m_Daemon->Start(&m_StartError)) {
-        m_Daemon.reset();
-    }
-}
-
-void PulseAudioTest::TearDownTestSuite() {
-    m_Daemon.reset();
-}
-
-void PulseAudioTest::SetUp() {
-    if (!PulseAudioDaemon::Installed()) {
-        GTEST_SKIP() << "PulseAudio is not installed (pulseaudio, pactl, parec)";
-    }
-    ASSERT_TRUE(m_Daemon) << "PulseAudio did not start: " << m_StartError;
-}
-
 }  // namespace velmora::test

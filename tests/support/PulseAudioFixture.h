@@ -94,22 +94,41 @@ int PeakS16(const std::string& raw);
 // Number of s16le samples whose absolute value exceeds threshold.
 std::size_t CountLoudS16(const std::string& raw, int threshold);
 
-// Test fixture with one daemon per test suite. Qt's PulseAudio client is a process-wide object
-// that reconnects to a restarted server only after a delay, so the daemon lives for the whole
-// suite rather than for each test. Tests are skipped (with the reason) only when PulseAudio is
-// not installed; a daemon that is installed but fails to start fails the test.
-class PulseAudioTest : public ::testing::Test {
+// A test fixture (on `Base`, ::testing::Test or a fixture of its own) with one daemon per test
+// suite. Qt's PulseAudio client is a process-wide object that reconnects to a restarted server
+// only after a delay, so the daemon lives for the whole suite rather than for each test. Tests
+// are skipped (with the reason) only when PulseAudio is not installed; a daemon that is
+// installed but fails to start fails the test.
+template <typename Base>
+class WithPulseAudio : public Base {
 public:
-    static void SetUpTestSuite();
-    static void TearDownTestSuite();
+    static void SetUpTestSuite() {
+        m_StartError.clear();
+        if (!PulseAudioDaemon::Installed()) {
+            return;
+        }
+        m_Daemon = std::make_unique<PulseAudioDaemon>();
+        if (!m_Daemon->Start(&m_StartError)) {
+            m_Daemon.reset();
+        }
+    }
+    static void TearDownTestSuite() { m_Daemon.reset(); }
 
 protected:
-    void SetUp() override;
+    void SetUp() override {
+        if (!PulseAudioDaemon::Installed()) {
+            GTEST_SKIP() << "PulseAudio is not installed (pulseaudio, pactl, parec)";
+        }
+        ASSERT_TRUE(m_Daemon) << "PulseAudio did not start: " << m_StartError;
+        Base::SetUp();
+    }
     static PulseAudioDaemon& Daemon() { return *m_Daemon; }
 
 private:
-    static std::unique_ptr<PulseAudioDaemon> m_Daemon;
-    static std::string m_StartError;
+    static inline std::unique_ptr<PulseAudioDaemon> m_Daemon;
+    static inline std::string m_StartError;
 };
+
+using PulseAudioTest = WithPulseAudio<::testing::Test>;
 
 }  // namespace velmora::test
