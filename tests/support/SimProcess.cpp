@@ -1,6 +1,7 @@
 #include "support/SimProcess.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -58,7 +59,9 @@ SimProcess::SimProcess(const std::vector<std::string>& args) {
     int in[2];
     int out[2];
     int err[2];
-    if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) {
+    // Close-on-exec: another simulator started later must not hold this one's input open.
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
+        ::pipe2(err, O_CLOEXEC) != 0) {
         return;
     }
     posix_spawn_file_actions_t actions;
@@ -69,7 +72,9 @@ SimProcess::SimProcess(const std::vector<std::string>& args) {
     for (int fd : {in[1], out[0], err[0], in[0], out[1], err[1]}) {
         posix_spawn_file_actions_addclose(&actions, fd);
     }
-    std::vector<std::string> all{VELMORA_SIM_BINARY};
+    // The end of our end of the pipe ends the simulator too: a test process that dies never
+    // leaves one running behind.
+    std::vector<std::string> all{VELMORA_SIM_BINARY, "--quit-at-end-of-input"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) {
@@ -146,6 +151,13 @@ void SimProcess::WriteStdin(const std::string& text) {
     }();
     (void)ignored;
     [[maybe_unused]] const ssize_t n = ::write(m_In, text.data(), text.size());
+}
+
+void SimProcess::CloseStdin() {
+    if (m_In >= 0) {
+        ::close(m_In);
+        m_In = -1;
+    }
 }
 
 int SimProcess::Stop() {

@@ -30,6 +30,8 @@ public:
     std::optional<std::string> WaitForLine(const std::function<bool(const std::string&)>& match,
                                            int timeoutMs = 10000);
     void WriteStdin(const std::string& text);
+    // Ends the simulator's standard input, as the test process's own end does.
+    void CloseStdin();
 
     // SIGTERM, then the exit status (-1 when it did not end normally).
     int Stop();

@@ -324,6 +324,15 @@ int ListeningPort(int& fd) {
     return ntohs(address.sin_port);
 }
 
+// A simulator driven through a pipe ends with it: one whose test died never stays behind.
+TEST(SimEndToEnd, EndsWhenTheTestsEndOfThePipeCloses) {
+    SimProcess sim({"--port", "0", "--heartbeat", "0", "--panel", kDemo});
+    ASSERT_TRUE(sim.ReadPorts());
+    sim.CloseStdin();
+    std::string errors;
+    EXPECT_EQ(sim.WaitForExit(errors), 0) << errors;
+}
+
 TEST(SimEndToEnd, QuietDataConnectionsHearAHeartbeatUntilMuted) {
     SimProcess sim({"--port", "0", "--heartbeat", "100", "--panel", kDemo});
     ASSERT_TRUE(sim.ReadPorts());

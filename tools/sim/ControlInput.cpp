@@ -10,8 +10,9 @@
 
 namespace velmora::sim {
 
-StdinReader::StdinReader(std::function<void(const std::string&)> onLine, QObject* parent)
-    : QObject(parent), m_OnLine(std::move(onLine)) {}
+StdinReader::StdinReader(std::function<void(const std::string&)> onLine,
+                         std::function<void()> onEnd, QObject* parent)
+    : QObject(parent), m_OnLine(std::move(onLine)), m_OnEnd(std::move(onEnd)) {}
 
 StdinReader::~StdinReader() {
     if (m_Thread.joinable()) {
@@ -55,6 +56,7 @@ void StdinReader::Run() {
             if (!pending.empty()) {
                 pending += '\n';
             } else {
+                EndOfInput();
                 return;
             }
         } else {
@@ -69,8 +71,16 @@ void StdinReader::Run() {
                 this, [this, line = std::move(line)] { m_OnLine(line); }, Qt::QueuedConnection);
         }
         if (n <= 0) {
+            EndOfInput();
             return;
         }
+    }
+}
+
+void StdinReader::EndOfInput() {
+    if (m_OnEnd) {
+        QMetaObject::invokeMethod(
+            this, [this] { m_OnEnd(); }, Qt::QueuedConnection);
     }
 }
 

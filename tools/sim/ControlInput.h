@@ -11,17 +11,21 @@
 namespace velmora::sim {
 
 // Script lines from standard input. A reader thread waits for lines and hands each to the
-// owner's thread; it ends at end of input or when the object is destroyed.
+// owner's thread; it ends at end of input or when the object is destroyed. At end of input,
+// `onEnd` (when given) runs on the owner's thread after the last line.
 class StdinReader : public QObject {
 public:
-    StdinReader(std::function<void(const std::string&)> onLine, QObject* parent = nullptr);
+    StdinReader(std::function<void(const std::string&)> onLine, std::function<void()> onEnd = {},
+                QObject* parent = nullptr);
     ~StdinReader() override;
     void Start();
 
 private:
     void Run();
+    void EndOfInput();
 
     std::function<void(const std::string&)> m_OnLine;
+    std::function<void()> m_OnEnd;
     std::thread m_Thread;
     int m_StopPipe[2] = {-1, -1};
 };

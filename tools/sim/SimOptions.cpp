@@ -41,6 +41,10 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args,
             options.coalesce = true;
             continue;
         }
+        if (arg == "--quit-at-end-of-input") {
+            options.quitAtEndOfInput = true;
+            continue;
+        }
         if (i + 1 >= args.size()) {
             error = arg + " needs a value (see --help)";
             return std::nullopt;
@@ -161,6 +165,9 @@ Options:
   --heartbeat MS         send a message the panel ignores (command 000) on every quiet data
                          connection this often (default 2000; 0 = never): the panel closes a
                          data connection that has been silent for over 6 seconds
+  --quit-at-end-of-input end when standard input ends (after its last script line), so a
+                         program that drives the simulator through a pipe never leaves it
+                         running behind, even when that program dies
   --help                 this text
 
 The first line on standard output is a JSON object with the ports in use:

@@ -28,6 +28,7 @@ struct SimOptions {
     bool coalesce = false;   // queued messages go out together in one write, without gaps
     int announcePort = 0;    // data port named in the discovery answer; 0: the real one
     int heartbeatMs = 2000;  // 0: never
+    bool quitAtEndOfInput = false;
     bool help = false;
 };
 

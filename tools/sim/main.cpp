@@ -97,13 +97,19 @@ int main(int argc, char** argv) {
         log.Error("no panels loaded (see --panel, --panels, --panel-file)");
     }
 
-    StdinReader stdinReader([&](const std::string& line) {
-        const ScriptResult result = RunScriptLine(line, simulator);
-        logScript(line, result);
-        if (!result.ok) {
-            std::fprintf(stderr, "velmora-sim: %s\n", result.message.c_str());
-        }
-    });
+    std::function<void()> atEndOfInput;
+    if (options->quitAtEndOfInput) {
+        atEndOfInput = [] { QCoreApplication::quit(); };
+    }
+    StdinReader stdinReader(
+        [&](const std::string& line) {
+            const ScriptResult result = RunScriptLine(line, simulator);
+            logScript(line, result);
+            if (!result.ok) {
+                std::fprintf(stderr, "velmora-sim: %s\n", result.message.c_str());
+            }
+        },
+        atEndOfInput);
     stdinReader.Start();
 
     const int code = app.exec();
