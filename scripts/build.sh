@@ -2,6 +2,8 @@
 # Configures and builds the project.
 #   scripts/build.sh              plain build in build/
 #   scripts/build.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
+#   scripts/build.sh --windows    the standard-library core and its tests for 64-bit Windows
+#                                 (mingw-w64), in build-windows/
 # The build is quiet when it succeeds; when it fails, the compiler's output is shown.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,6 +13,10 @@ flags=()
 if [ "${1:-}" = "--sanitize" ]; then
     dir="$root/build-asan"
     flags+=(-DVELMORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+elif [ "${1:-}" = "--windows" ]; then
+    dir="$root/build-windows"
+    flags+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DVELMORA_CORE_ONLY=ON
+            -DVELMORA_GTEST_SOURCE_DIR=/usr/src/googletest)
 fi
 
 mkdir -p "$dir"

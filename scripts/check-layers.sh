@@ -12,9 +12,9 @@ root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 layers=(
     "platform"
     "net"
-    "audio draw schedule winmsg resources"
+    "audio winmsg resources"
     "controls"
-    "layers"
+    "layers draw schedule video"
     "panel"
     "app"
 )

@@ -10,6 +10,8 @@ packages=(
     xvfb openbox xdotool x11-utils imagemagick fonts-dejavu-core
     pulseaudio pulseaudio-utils sox espeak-ng ffmpeg locales
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+    g++-mingw-w64-x86-64-posix googletest wine wine64
+    dpkg-dev lintian dbus-daemon
 )
 
 missing=()

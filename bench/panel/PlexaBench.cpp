@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "panel/CPlexaCtrl.h"
+#include "support/GridPage.h"
 
 namespace {
 
@@ -20,28 +21,6 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kColumns = 20;
 constexpr int kRows = 15;  // 300 widgets
-
-// Faders, buttons, lamps, labels, toggles and level bars in a grid.
-panel::PanelPage GridPage() {
-    const int kinds[] = {0, 1, 5, 2, 4, 8};
-    panel::PanelPage page;
-    page.pageId = 1;
-    for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kColumns; ++c) {
-            panel::WidgetItem item;
-            item.itemId = r * kColumns + c;
-            item.itemKind = kinds[item.itemId % 6];
-            item.name = "Item " + std::to_string(item.itemId);
-            item.caption = "Ch " + std::to_string(item.itemId);
-            item.left = static_cast<float>(c) / kColumns + 0.002f;
-            item.right = static_cast<float>(c + 1) / kColumns - 0.002f;
-            item.top = static_cast<float>(r) / kRows + 0.002f;
-            item.bottom = static_cast<float>(r + 1) / kRows - 0.002f;
-            page.items.push_back(item);
-        }
-    }
-    return page;
-}
 
 std::vector<panel::ItemState> StateBatch(int round) {
     std::vector<panel::ItemState> states(1000);
@@ -61,7 +40,7 @@ std::vector<panel::ItemState> StateBatch(int round) {
 struct Panel {
     QWidget dialog;
     panel::CPlexaCtrl ctrl{&dialog, nullptr, QRect(0, 0, kWidth, kHeight)};
-    Panel() { ctrl.LoadPage(false, true, GridPage()); }
+    Panel() { ctrl.LoadPage(false, true, bench::GridPage(kColumns, kRows)); }
 };
 
 void BM_ApplyStateBatch(benchmark::State& state) {

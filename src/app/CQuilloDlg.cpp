@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "app/Autostart.h"
 #include "app/CConnectDlg.h"
 #include "app/CKeyBoardEditDlg.h"
 #include "app/ConnectionLink.h"
 #include "app/FixedPaths.h"
+#include "app/Kiosk.h"
 #include "app/Logging.h"
 #include "app/PopupMenu.h"
 #include "app/StartupOptions.h"
@@ -117,7 +119,12 @@ void CQuilloDlg::OnInitDialog() {
     ApplyWindowFrame();
     TaskBar::Show(!m_Settings.m_HideTaskBar);
     ApplyWindowRect();
-    if (m_Settings.m_StartFullScreen) {
+    if (IsKiosk(m_Settings)) {
+        // Kiosk: the whole screen, over the desktop's own bars, with no pointer left after a
+        // touch and no screen saver.
+        setWindowState(windowState() | Qt::WindowFullScreen);
+        m_Kiosk = std::make_unique<KioskMode>(qApp);
+    } else if (m_Settings.m_StartFullScreen) {
         setWindowState(windowState() | Qt::WindowMaximized);
     }
     m_CurrentRect = m_Settings.m_WindowRect;
@@ -286,7 +293,9 @@ int CQuilloDlg::OnNetEvent(int code, net::CNetConnection& connection) {
 void CQuilloDlg::OnTimer(int id) {
     switch (id) {
         case timers::kReapply:
-            m_Handshake->OnReapplyTick();
+            if (!m_Handshake->OnReapplyTick()) {
+                PlayVideo();
+            }
             break;
         case timers::kPortSwitch:
             m_Handshake->OnPortSwitchTick(m_Commands->TakePendingPort());
@@ -316,6 +325,7 @@ void CQuilloDlg::OnTimer(int id) {
                 filter = m_Settings.m_VoiceFilter;
                 farName = m_Settings.m_FarName;
             }
+            PlaceVideo();
             m_SpeechRelay->Poll(*m_Connection, filter, farName);
             break;
         }
@@ -326,8 +336,12 @@ void CQuilloDlg::OnTimer(int id) {
             break;
         }
         case timers::kScheduler:
+            m_Timers->KillTimer(id);
+            ShowScheduler();
+            break;
         case timers::kDrawingTool:
             m_Timers->KillTimer(id);
+            ShowDrawingTool();
             break;
         default:
             break;
@@ -413,9 +427,6 @@ void CQuilloDlg::StartTimers() {
     m_Timers->SetTimer(timers::kWatchdog, 4000);
 }
 
-// The video view comes with the video work; until then the window has none to create.
-void CQuilloDlg::CreateVideoDialog() {}
-
 void CQuilloDlg::RunOnWindowThread(std::function<void()> task) {
     // Posted events to one object are delivered in the order they were posted, also inside a
     // menu's or a dialog's nested event loop.
@@ -436,7 +447,17 @@ void CQuilloDlg::WakeSoundWorker() {
     m_SoundWorker.Wake();
 }
 void CQuilloDlg::OnWindowMenu() {
-    m_WindowModes->RunMenu();
+    // The window modes' entries and the layer editor's, which the panel control turns on and off.
+    const bool editing = m_PanelCtrl != nullptr && m_PanelCtrl->EditMode();
+    const int chosen =
+        TrackPopupMenuAtCursor(WithLayoutEntry(m_WindowModes->MenuEntries(), editing), this);
+    if (chosen == window_menu::kEditLayout || chosen == window_menu::kEndEditLayout) {
+        if (m_PanelCtrl != nullptr) {
+            m_PanelCtrl->SetEditMode(chosen == window_menu::kEditLayout);
+        }
+    } else if (chosen != 0) {
+        m_WindowModes->Execute(chosen);
+    }
 }
 
 void CQuilloDlg::OpenSettings() {
@@ -472,9 +493,28 @@ void CQuilloDlg::ApplySettingsDialog(const std::optional<SettingsDialogFields>& 
         SetCaptionAndFrame(*this, accepted->showTopBar);
         SetStaysOnTop(*this, accepted->alwaysOnTop);
         SaveSettings(m_SettingsPath);
+        SyncStartupEntry();
     }
     LayoutPanel();
     m_PanelModel.stationName = FarName();
+}
+
+void CQuilloDlg::SyncStartupEntry() {
+    // The entry starts the program on the default settings file, so only that file's flag
+    // decides it.
+    if (m_SettingsPath != ChooseSettingsPath("")) {
+        return;
+    }
+    bool launch = false;
+    {
+        std::lock_guard lock(m_SettingsMutex);
+        launch = m_Settings.m_LaunchAtStartup;
+    }
+    std::string error;
+    if (!SyncAutostartEntry(m_Config.autostartFolder, launch, m_Config.programPath,
+                            platform::PathMap::DriveRoot(), &error)) {
+        qCWarning(lcApp).noquote() << "start-up entry:" << QString::fromStdString(error);
+    }
 }
 
 void CQuilloDlg::HideKeyboard() {
@@ -515,9 +555,6 @@ void CQuilloDlg::ResetItemStateX(const std::string& name) {
 std::string CQuilloDlg::FarName() const {
     std::lock_guard lock(m_SettingsMutex);
     return m_Settings.m_FarName;
-}
-bool CQuilloDlg::SchedulerWindowExists() const {
-    return false;
 }
 // The recording orders only post to the pipe's capture thread, in order: the connection's
 // thread never waits for the sound system.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,6 +24,9 @@ namespace velmora {
 namespace net {
 class CNetConnection;
 }
+namespace schedule {
+class CDoPushTimeSchedule;
+}
 namespace audio {
 class CPipe;
 class SoundPlayer;
@@ -33,10 +37,18 @@ class CPlexaCtrl;
 }  // namespace panel
 class ConnectionLink;
 class WindowAppearance;
+struct KioskMode;
 class WindowModes;
 namespace winmsg {
 class TimerTable;
 }  // namespace winmsg
+namespace draw {
+class CDrawCtrlDlg;
+}  // namespace draw
+namespace video {
+class CVideoViewDlg;
+class VideoPlayback;
+}  // namespace video
 
 // What the command line decided for the run.
 struct DialogConfig {
@@ -46,6 +58,10 @@ struct DialogConfig {
     // the defaults; tests shorten them so that they wait for what happens, not for seconds.
     std::optional<net::NetTimings> netTimings{};
     std::optional<int> panelFileDelayMs{};
+    // Where the session's start-up entry goes (none: the settings dialog leaves it alone, as in
+    // tests), and the program it starts.
+    std::string autostartFolder{};
+    std::string programPath{};
 };
 
 // The main window: it owns the settings and every long-lived part of the program, and routes
@@ -120,6 +136,8 @@ public:
     // is placed and framed as they say and the settings file in use is written; after either
     // answer the panel is laid out again and takes the far name.
     void ApplySettingsDialog(const std::optional<SettingsDialogFields>& accepted);
+    // Makes the session's start-up entry match the settings' "launch at start-up".
+    void SyncStartupEntry();
     // The keyboard popup of text entry items; null until the first such press.
     CKeyBoardEditDlg* KeyboardPopup() const { return m_Keyboard; }
 
@@ -176,7 +194,19 @@ private:
     void CloseConnection();
     void CreatePanelControl();
     void StartTimers();
+
+    // The windows beside the panel, each in a file of its own.
+    // CQuilloDlgScheduler.cpp: the scheduler window (timer 6).
+    void ShowScheduler();
+    // CQuilloDlgDrawing.cpp: the drawing tool (timer 10, and code 13 over the asking item).
+    void ShowDrawingTool();
+    void OpenDrawingTool(const panel::WidgetItem* item) override;
+    draw::CDrawCtrlDlg& DrawingTool();
+    // CQuilloDlgVideo.cpp: the video view. CreateVideoDialog at start; PlayVideo is timer 2's
+    // second step, PlaceVideo timer 9's first.
     void CreateVideoDialog();
+    void PlayVideo();
+    void PlaceVideo();
 
     DialogConfig m_Config;
     // The settings; the connection's thread reads the panel name and writes the loaded file,
@@ -197,6 +227,7 @@ private:
     WindowRect m_CurrentRect;
     std::unique_ptr<WindowModes> m_WindowModes;
     std::unique_ptr<WindowAppearance> m_Appearance;
+    std::unique_ptr<KioskMode> m_Kiosk;        // only in kiosk mode
     panel::CPlexaCtrl* m_PanelCtrl = nullptr;  // a child window: deleted with the dialog
     std::unique_ptr<PanelEvents> m_PanelEvents;
     CKeyBoardEditDlg* m_Keyboard = nullptr;  // a child window, made on first use
@@ -206,6 +237,17 @@ private:
     // connection goes, since a finished recording's reply is sent from that thread.
     std::unique_ptr<audio::CPipe> m_Pipe;
     int m_StartTicks = 0;
+
+    // The scheduler window (CQuilloDlgScheduler.cpp).
+    schedule::CDoPushTimeSchedule* m_Scheduler = nullptr;  // a child window, made by timer 6
+    std::atomic<bool> m_SchedulerExists{false};            // read on the connection's thread
+    // The drawing tool (CQuilloDlgDrawing.cpp).
+    draw::CDrawCtrlDlg* m_DrawDlg = nullptr;  // a window of its own, deleted with the dialog
+    // The video view (CQuilloDlgVideo.cpp).
+    // Child objects of the window, made at start: deleted with it (the player before the view).
+    video::CVideoViewDlg* m_VideoViewDlg = nullptr;
+    video::VideoPlayback* m_VideoPlayback = nullptr;
+
     net::CMyThread m_SoundWorker;
     net::CMyThread m_PanelRefresher;
 };

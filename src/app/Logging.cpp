@@ -12,6 +12,7 @@ Q_LOGGING_CATEGORY(lcAudio, "velmora.audio")
 Q_LOGGING_CATEGORY(lcSchedule, "velmora.schedule")
 Q_LOGGING_CATEGORY(lcControls, "velmora.controls")
 Q_LOGGING_CATEGORY(lcLayers, "velmora.layers")
+Q_LOGGING_CATEGORY(lcVideo, "velmora.video")
 Q_LOGGING_CATEGORY(lcPanel, "velmora.panel")
 Q_LOGGING_CATEGORY(lcApp, "velmora.app")
 
@@ -32,7 +33,7 @@ const QLoggingCategory& CategoryOf(std::string_view subsystem) {
     static constexpr Entry kEntries[] = {
         {"platform", lcPlatform}, {"net", lcNet},           {"audio", lcAudio},
         {"schedule", lcSchedule}, {"controls", lcControls}, {"layers", lcLayers},
-        {"panel", lcPanel},       {"app", lcApp},
+        {"panel", lcPanel},       {"app", lcApp},           {"video", lcVideo},
     };
     for (const Entry& entry : kEntries) {
         if (entry.name == subsystem) {

@@ -1,6 +1,7 @@
 #include "app/PanelEvents.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "controls/CPngSliderCtrl.h"
 #include "net/CommandNumbers.h"
@@ -426,6 +427,11 @@ VideoRequest PanelEvents::Video() const {
 void PanelEvents::SetVideoState(int state) {
     std::lock_guard lock(m_VideoMutex);
     m_Video.state = state;
+}
+
+std::string PanelEvents::TakeVideoSource() {
+    std::lock_guard lock(m_VideoMutex);
+    return std::exchange(m_Video.source, {});
 }
 
 }  // namespace velmora

@@ -81,6 +81,8 @@ public:
     std::vector<int> ReshowIds() const { return m_ReshowIds; }
     VideoRequest Video() const;
     void SetVideoState(int state);
+    // The requested source, emptied: the playback tick takes each request once.
+    std::string TakeVideoSource();
 
 private:
     void OnPress(controls::CPngSliderCtrl* widget);

@@ -16,6 +16,7 @@
 #include "panel/PanelReader.h"
 #include "panel/PanelView.h"
 #include "platform/FileAccess.h"
+#include "platform/LocalTime.h"
 #include "platform/Log.h"
 #include "platform/PathMap.h"
 #include "schedule/ScheduleReport.h"
@@ -204,6 +205,8 @@ void ServerCommands::OnSchedules(std::string_view head, std::string_view block) 
         schedule::RecordReadReport(report);
         std::lock_guard lock(m_StateMutex);
         m_Schedules = std::move(rows);
+        m_SchedulesComplete = report.complete;
+        ++m_ScheduleGeneration;
     } else {
         platform::LogWarning("app", "schedules without a payload; ignored");
     }
@@ -283,9 +286,8 @@ void ServerCommands::OnRecording(net::CommandChannel& channel, std::string_view 
         // previous recording's file.
         m_Host.StopRecord();
         const std::time_t now = m_Now != nullptr ? m_Now() : std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        const std::string file = RecordingFileName(order.share, order.itemId, local);
+        const std::string file =
+            RecordingFileName(order.share, order.itemId, platform::LocalTime(now));
         {
             std::lock_guard lock(m_StateMutex);
             m_ShareFolder = order.share;
@@ -396,6 +398,16 @@ std::vector<panel::ItemState> ServerCommands::ItemStates() const {
 std::vector<schedule::ScheduleRow> ServerCommands::Schedules() const {
     std::lock_guard lock(m_StateMutex);
     return m_Schedules;
+}
+
+ScheduleState ServerCommands::Schedule() const {
+    std::lock_guard lock(m_StateMutex);
+    return ScheduleState{m_Schedules, m_SchedulesComplete, m_ScheduleGeneration};
+}
+
+std::uint64_t ServerCommands::ScheduleGeneration() const {
+    std::lock_guard lock(m_StateMutex);
+    return m_ScheduleGeneration;
 }
 AppearanceRequest ServerCommands::Appearance() const {
     std::lock_guard lock(m_StateMutex);

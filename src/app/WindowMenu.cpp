@@ -1,5 +1,7 @@
 #include "app/WindowMenu.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 std::vector<MenuEntry> BuildWindowMenu(const WindowMenuState& state) {
@@ -21,6 +23,16 @@ std::vector<MenuEntry> BuildWindowMenu(const WindowMenuState& state) {
         }
     }
     entries.push_back({kClose, "Close"});
+    return entries;
+}
+
+std::vector<MenuEntry> WithLayoutEntry(std::vector<MenuEntry> entries, bool editing) {
+    using namespace window_menu;
+    const MenuEntry entry = editing ? MenuEntry{kEndEditLayout, "End Layout Editing"}
+                                    : MenuEntry{kEditLayout, "Edit Layout"};
+    const auto close = std::find_if(entries.begin(), entries.end(),
+                                    [](const MenuEntry& e) { return e.id == kClose; });
+    entries.insert(close, entry);
     return entries;
 }
 

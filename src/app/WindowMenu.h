@@ -23,6 +23,8 @@ inline constexpr int kShowTaskBar = 6;
 inline constexpr int kFullScreen = 7;
 inline constexpr int kOriginalSize = 9;
 inline constexpr int kSaveSize = 10;
+inline constexpr int kEditLayout = 11;     // turns the panel's layer editor on
+inline constexpr int kEndEditLayout = 12;  // and off again
 }  // namespace window_menu
 
 struct WindowMenuState {
@@ -35,5 +37,11 @@ struct WindowMenuState {
 // of "Full Screen"; a visible task bar offers "Hide Task bar" in place of "Show Task bar", and
 // a desktop without one offers neither.
 std::vector<MenuEntry> BuildWindowMenu(const WindowMenuState& state);
+
+// The window menu with the layer editor's entry just before "Close" (at the end without one):
+// "Edit Layout", in which the mouse and the arrow keys move and size the panel's items instead
+// of operating them, or "End Layout Editing" while the editor is on. A right press on empty
+// panel space opens the window menu in the editor too, so it is left the way it is entered.
+std::vector<MenuEntry> WithLayoutEntry(std::vector<MenuEntry> entries, bool editing);
 
 }  // namespace velmora

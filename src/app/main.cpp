@@ -1,13 +1,30 @@
 #include <QApplication>
 #include <QStyleFactory>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
+#include "app/Autostart.h"
 #include "app/CQuilloDlg.h"
 #include "app/Logging.h"
 #include "app/StartupOptions.h"
 #include "audio/SoundPlayer.h"
 #include "platform/PathMap.h"
+
+namespace {
+
+// The program's own file, for the start-up entry: the kernel's link to the running image,
+// which holds also when the program was started through PATH or a relative name.
+std::string ProgramPath(const char* argv0) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        return self.string();
+    }
+    return std::filesystem::absolute(argv0, error).string();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace velmora;
@@ -29,12 +46,28 @@ int main(int argc, char** argv) {
     const std::string settingsPath = ChooseSettingsPath(options.settingsArgument);
     PanelSettings settings;
     LoadSettingsFile(platform::PathMap::ToNative(settingsPath), settings);
+    // The session's start-up entry follows the default settings file, also on a start-up
+    // launch that ends here: a flag turned off takes the entry away.
+    const std::string autostartFolder = AutostartFolder();
+    const std::string program = ProgramPath(argv[0]);
+    if (settingsPath == ChooseSettingsPath("")) {
+        std::string error;
+        if (!SyncAutostartEntry(autostartFolder, settings.m_LaunchAtStartup, program,
+                                platform::PathMap::DriveRoot(), &error)) {
+            std::cerr << "velmora-panel: start-up entry: " << error << "\n";
+        }
+    }
     if (!ShouldRun(options.settingsArgument, settings)) {
         std::cerr << "velmora-panel: launched at start-up, but launching at start-up is off in "
                   << platform::PathMap::ToNative(settingsPath) << "; not starting.\n";
         return 0;
     }
 
+    // Qt 6.4's default media backend (GStreamer) stalls or never shows the picture in some runs;
+    // its ffmpeg backend plays steadily. A backend the user chose is kept.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) {
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    }
     // Qt sees only the program name: the command line is ours alone (an option we do not know,
     // Qt's -platform among them, was refused above). Qt is steered through its environment
     // variables instead, QT_QPA_PLATFORM and the like.
@@ -47,7 +80,10 @@ int main(int argc, char** argv) {
 
     int code = 0;
     {
-        CQuilloDlg dialog(DialogConfig{settingsPath, options.discoveryPort});
+        DialogConfig config{settingsPath, options.discoveryPort};
+        config.autostartFolder = autostartFolder;
+        config.programPath = program;
+        CQuilloDlg dialog(config);
         // The server may hide the window (command 151); only closing it ends the run.
         QApplication::setQuitOnLastWindowClosed(false);
         QObject::connect(&dialog, &QDialog::finished, &app, &QCoreApplication::quit);

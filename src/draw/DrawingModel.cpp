@@ -64,7 +64,11 @@ bool DrawingModel::SelectAt(PixelPoint at, std::int32_t clientWidth, std::int32_
         std::lock_guard lock(m_StrokesLock);
         m_Selected = FindStrokeAt(m_Strokes, x, y);
     }
-    return m_Selected != before;
+    if (m_Selected == before) {
+        return false;
+    }
+    ++m_Revision;
+    return true;
 }
 
 bool DrawingModel::DeleteSelected() {
@@ -79,6 +83,7 @@ bool DrawingModel::DeleteSelected() {
         --m_DrawingIndex;
     }
     m_Selected = -1;
+    ++m_Revision;
     return true;
 }
 
@@ -91,6 +96,7 @@ void DrawingModel::Replace(std::vector<Stroke> strokes) {
     EndStroke();
     m_Strokes = std::move(strokes);
     m_Selected = -1;
+    ++m_Revision;
 }
 
 bool DrawingModel::LoadFile(const std::string& nativePath) {

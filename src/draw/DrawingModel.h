@@ -67,6 +67,12 @@ public:
     // A left release: ends the stroke being drawn. True when one was.
     bool Release();
     bool IsDrawing() const { return m_DrawingIndex >= 0; }
+    // The stroke being drawn (always the last of the list), or -1.
+    int DrawingIndex() const { return m_DrawingIndex; }
+    // Counts the changes a painter that keeps the strokes it drew cannot follow by drawing more
+    // on top: a deletion, a replaced list and a change of the selection. A new stroke at the end
+    // and points added to the stroke being drawn leave it as it is.
+    std::uint64_t Revision() const { return m_Revision; }
 
     // The selection test at the cursor in client pixels. While a stroke is being drawn it only
     // clears the selection. True when the selection changed.
@@ -104,6 +110,7 @@ private:
     mutable std::mutex m_StrokesLock;
     std::vector<Stroke> m_Strokes;  // guarded by m_StrokesLock
     int m_Selected = -1;
+    std::uint64_t m_Revision = 0;
     // The stroke being drawn, an index into m_Strokes, or -1. It follows deletions before it, so
     // points always go to the stroke their press began, never to a stroke of a replaced list.
     int m_DrawingIndex = -1;

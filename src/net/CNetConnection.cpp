@@ -14,6 +14,7 @@ namespace {
 constexpr std::intptr_t kNoSocket = -1;
 // How often a pending connect looks at the stop request.
 constexpr int kConnectSliceMs = 20;
+constexpr int kReceiveSliceMs = 50;
 // The connect pass of this host pauses longer after every pass.
 constexpr const char* kSlowHost = "127.0.0.6";
 // A connect given up because a stop or a Close came first.
@@ -395,6 +396,9 @@ int CNetConnection::Connect(int port, CMyThread& thread) {
         m_Socket = FromHandle(handle);
     }
 
+    // The socket stays non-blocking for its whole life: every receive and send waits in
+    // polled slices, so no thread is ever stuck in a call that a Close cannot end. A blocking
+    // Winsock send takes the whole buffer before it returns, and its shutdown wakes no recv.
     int error = kConnectAbandoned;
     std::uint32_t address = 0;
     if (port > 0 && port <= 0xFFFF && sock::ParseIpv4(Host(), address) &&
@@ -411,9 +415,6 @@ int CNetConnection::Connect(int port, CMyThread& thread) {
             } else {
                 error = ErrorOrFallback(error);
             }
-        }
-        if (error == 0 && !sock::SetNonBlocking(handle, false)) {
-            error = ErrorOrFallback(sock::LastError());
         }
     }
     int connecting = 2;
@@ -509,12 +510,28 @@ bool CNetConnection::ReceiveOnce(std::intptr_t socket) {
             m_Assembler.FlushIfQuiet(platform::TickMs(), quietMs, sink);
             return true;
         }
+    } else {
+        // Never blocked in recv: a Close shuts the socket down, which wakes a waiting recv on
+        // Linux but not on Windows. Waiting in slices lets the loop see the Close on both.
+        sock::PollEntry entry{};
+        entry.fd = ToHandle(socket);
+        entry.events = POLLIN;
+        const int ready = sock::PollOne(entry, kReceiveSliceMs);
+        if (ready < 0 && !sock::Interrupted(sock::LastError())) {
+            return false;
+        }
+        if (ready <= 0) {
+            return m_State.load() != 0;
+        }
     }
     // Received straight into the assembler: a byte is copied once, by the kernel.
     char* space = m_Assembler.PrepareReceive(kReceiveBufferSize);
     const long received = sock::ReceiveSome(ToHandle(socket), space, kReceiveBufferSize);
-    if (received < 0 && sock::Interrupted(sock::LastError())) {
-        return true;
+    if (received < 0) {
+        const int error = sock::LastError();
+        if (sock::Interrupted(error) || sock::WouldBlock(error)) {
+            return true;
+        }
     }
     if (received <= 0) {
         return false;

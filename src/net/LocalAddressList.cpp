@@ -21,6 +21,7 @@ std::string FormatAddressList(const std::vector<std::string>& addresses) {
 
 std::string LocalAddressList() {
     char name[256] = {};
+    sock::Startup();
     if (::gethostname(name, sizeof name - 1) != 0) {
         return {};
     }

@@ -25,6 +25,15 @@
 namespace velmora::net::sock {
 
 #ifdef _WIN32
+// Winsock answers every call with WSANOTINITIALISED until the process has started it; once is
+// enough, and it stays started for the life of the process.
+inline bool Startup() {
+    static const bool started = [] {
+        WSADATA data{};
+        return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    return started;
+}
 using Handle = SOCKET;
 inline constexpr Handle kNone = INVALID_SOCKET;
 using PollEntry = WSAPOLLFD;
@@ -69,9 +78,13 @@ inline bool WouldBlock(int error) {
     return error == WSAEWOULDBLOCK;
 }
 inline Handle OpenStream() {
+    Startup();
     return ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
 }
 #else
+inline bool Startup() {
+    return true;
+}
 using Handle = int;
 inline constexpr Handle kNone = -1;
 using PollEntry = pollfd;
@@ -146,6 +159,7 @@ inline int PendingError(Handle h) {
 // An IPv4 address in dotted form as inet_addr reads it, in network byte order. False when the
 // text is not an address.
 inline bool ParseIpv4(const std::string& host, std::uint32_t& networkOrder) {
+    Startup();
     in_addr address{};
     if (::inet_pton(AF_INET, host.c_str(), &address) == 1) {
         networkOrder = address.s_addr;

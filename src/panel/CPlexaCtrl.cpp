@@ -1,6 +1,8 @@
 #include "panel/CPlexaCtrl.h"
 
+#include <QAction>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
@@ -39,6 +41,24 @@ layers::LayerBounds BoundsOf(const panel::WidgetItem& item) {
     return layers::LayerBounds{item.top, item.bottom, item.left, item.right};
 }
 
+// A window's inbox for the messages of one sender, kept apart from what others post to it.
+class MessageInbox : public QObject {
+public:
+    using Handler = std::function<void(const winmsg::PostedMessage&)>;
+    MessageInbox(QObject* parent, Handler handler)
+        : QObject(parent), m_Handler(std::move(handler)) {}
+
+protected:
+    void customEvent(QEvent* event) override {
+        if (const winmsg::PostedMessage* msg = winmsg::AsPostedMessage(event)) {
+            m_Handler(*msg);
+        }
+    }
+
+private:
+    Handler m_Handler;
+};
+
 }  // namespace
 
 CPlexaCtrl::CPlexaCtrl(QWidget* dialog, QObject* owner, const QRect& rect)
@@ -56,8 +76,27 @@ CPlexaCtrl::CPlexaCtrl(QWidget* dialog, QObject* owner, const QRect& rect)
     if (dialog != nullptr) {
         setFont(dialog->font());
     }
-    m_Layers.SetNotifyTarget(this);
+    m_LayerInbox =
+        new MessageInbox(this, [this](const winmsg::PostedMessage& msg) { OnLayerMessage(msg); });
+    m_Layers.SetNotifyTarget(m_LayerInbox);
     m_Layers.SetName("Plexa");
+    m_Layers.SetMenuChooser([this](const std::vector<layers::LayerMenuEntry>& entries,
+                                   layers::LayerPoint at) {
+        QMenu menu(this);
+        for (const layers::LayerMenuEntry& entry : entries) {
+            if (entry.separator) {
+                menu.addSeparator();
+            } else {
+                menu.addAction(controls::WidenText(entry.caption))->setData(entry.id);
+            }
+        }
+        const QPoint global = mapToGlobal(QPoint(static_cast<int>(at.x), static_cast<int>(at.y)));
+        const QAction* chosen = menu.exec(global);
+        return chosen != nullptr ? chosen->data().toInt() : 0;
+    });
+    // Entries 5 and 8 of the editor's menu stay unnamed, so unoffered: nothing above this
+    // control acts on 0x725 or 0x726. The items' layers are never deletable either (their
+    // deleteKey stays 0): the items are the server's design, which the panel does not change.
     m_Timers = new winmsg::TimerTable(this, [this](int id) { OnTimer(id); });
     m_LeftButtonDown = [] { return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0; };
     if (rect.isValid()) {
@@ -592,7 +631,17 @@ void CPlexaCtrl::SetGrid(int spacingX, int spacingY, std::uint32_t colorRef) {
 }
 
 void CPlexaCtrl::SetEditMode(bool on) {
-    { m_EditMode = on; }
+    if (m_EditMode == on) {
+        return;
+    }
+    m_EditMode = on;
+    if (!on) {
+        m_Layers.CancelGesture();
+    } else {
+        // Presses held on widgets end before the editor takes the mouse.
+        ReleaseAllTouches();
+    }
+    m_Layers.TakeDirtyRects();
     PostRepaint();
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -23,6 +24,7 @@ class QMouseEvent;
 class QTouchEvent;
 
 namespace velmora::winmsg {
+class PostedMessage;
 class TimerTable;
 }  // namespace velmora::winmsg
 
@@ -140,12 +142,16 @@ public:
     bool TransparentBackground() const { return m_TransparentBackground.load(); }
 
     // --- Layer editor ---
+    // The operator enters and leaves the editor from the window menu. In the editor the mouse
+    // and the arrow keys move and size the items' layers instead of operating the widgets; on
+    // leaving, a drag not yet ended goes back and a pending stick is forgotten.
     void SetEditMode(bool on);
     bool EditMode() const;
     layers::CMoveLayerCtrl& LayerEditor() { return m_Layers; }
 
     // --- Drag and drop ---
-    // A drag label at `pos` (control pixels): wParam 0 moving, 1 dropped.
+    // A drag label at `pos` (control pixels): wParam 0 moving, 1 dropped. In the editor the
+    // editor has it first (a drop selects the layer under it) and passes it back on.
     void OnDragMessage(std::intptr_t wParam, QObject* source, const QPoint& pos);
     std::string DragText() const;
 
@@ -200,6 +206,12 @@ private:
     void OnTimer(int id);
     void OnWidgetNotify(int code, controls::WidgetKey key);
     void OnLayerNotify(int code);
+    // What the layer editor posts: its notifications, and drag messages it passed back on.
+    void OnLayerMessage(const winmsg::PostedMessage& msg);
+    // A drag message for the control itself.
+    void TakeDragMessage(std::intptr_t wParam, QObject* source, const QPoint& pos);
+    // Repaints what the layer editor changed, and only that.
+    void RepaintLayers();
     bool ForwardMouse(int message, const QPointF& pos, Qt::MouseButtons buttons, int delta);
     // A mouse event a finger produced, while the fingers' own touch events drive the widgets.
     bool FromFinger(const QMouseEvent& event) const;
@@ -249,6 +261,11 @@ private:
     int m_GridY = 0;
     std::uint32_t m_GridColor = kDefaultGridColor;
     layers::CMoveLayerCtrl m_Layers;
+    // Receives what the layer editor posts, apart from what others post to the control: a drag
+    // message the editor passed on must not go back to it.
+    QObject* m_LayerInbox = nullptr;
+    // The points of the drag messages handed to the editor, oldest first, until they come back.
+    std::deque<QPoint> m_LayerDragPoints;
     bool m_EditMode = false;
     int m_DragHoverId = -1;
     std::string m_DragText;

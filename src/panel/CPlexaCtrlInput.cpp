@@ -15,11 +15,14 @@
 #include "panel/DragText.h"
 #include "panel/PlexaTimers.h"
 #include "platform/Tick.h"
+#include "winmsg/DragNotify.h"
 #include "winmsg/PostedMessage.h"
 #include "winmsg/TimerTable.h"
 
 namespace velmora::panel {
 namespace {
+
+// The editor passes a drag label's message on as it came.
 
 bool IsArrowKey(int key) {
     return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
@@ -157,14 +160,16 @@ void CPlexaCtrl::mousePressEvent(QMouseEvent* event) {
             const auto mods = event->modifiers();
             m_Layers.OnLeftDown(static_cast<int>(pos.x()), static_cast<int>(pos.y()),
                                 (mods & Qt::ControlModifier) != 0, (mods & Qt::ShiftModifier) != 0);
-            update();
+            RepaintLayers();
         } else {
             ForwardMouse(static_cast<int>(controls::MouseMessage::kLeftDown), pos, event->buttons(),
                          0);
         }
     } else if (event->button() == Qt::RightButton) {
         if (edit) {
+            // The editor's menu may run here; what it changed is repainted after it.
             m_Layers.OnRightDown(static_cast<int>(pos.x()), static_cast<int>(pos.y()));
+            RepaintLayers();
         } else {
             Post(kPanelRightPress, ItemAt(pos));
         }
@@ -179,7 +184,7 @@ void CPlexaCtrl::mouseMoveEvent(QMouseEvent* event) {
     if (EditMode()) {
         if (m_Layers.OnMouseMove(static_cast<int>(pos.x()), static_cast<int>(pos.y()),
                                  (event->buttons() & Qt::LeftButton) != 0)) {
-            update();
+            RepaintLayers();
         }
         return;
     }
@@ -193,7 +198,7 @@ void CPlexaCtrl::mouseReleaseEvent(QMouseEvent* event) {
     const QPointF pos = event->position();
     if (EditMode()) {
         if (m_Layers.OnLeftUp(static_cast<int>(pos.x()), static_cast<int>(pos.y()))) {
-            update();
+            RepaintLayers();
         }
         return;
     }
@@ -339,6 +344,11 @@ void CPlexaCtrl::ReleaseAllTouches() {
 }
 
 void CPlexaCtrl::wheelEvent(QWheelEvent* event) {
+    if (EditMode()) {
+        // In the editor the widgets are not operated, by the wheel neither.
+        Post(kPanelWheel, reinterpret_cast<std::intptr_t>(this));
+        return;
+    }
     ForwardMouse(static_cast<int>(controls::MouseMessage::kWheel), event->position(),
                  event->buttons(), event->angleDelta().y());
     Post(kPanelWheel, 0);
@@ -350,11 +360,15 @@ void CPlexaCtrl::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
         return;
     }
+    // Keys move layers only in the editor: outside it the layers are not seen, and a selection
+    // left from the editor must not move the items unseen.
+    if (!EditMode()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
     m_HeldKeys.insert(key);
-    {
-        if (m_Layers.OnKeyDown(key, (event->modifiers() & Qt::ShiftModifier) != 0)) {
-            update();
-        }
+    if (m_Layers.OnKeyDown(key, (event->modifiers() & Qt::ShiftModifier) != 0)) {
+        RepaintLayers();
     }
     m_Timers->SetTimer(panel::kTimerArrowKeys, panel::kArrowRepeatMs);
 }
@@ -387,8 +401,8 @@ void CPlexaCtrl::OnTimer(int id) {
             setFocus(Qt::OtherFocusReason);
             return;
         }
-        if (m_Layers.OnKeyDown(*held, false)) {
-            update();
+        if (EditMode() && m_Layers.OnKeyDown(*held, false)) {
+            RepaintLayers();
         }
         return;
     }
@@ -445,10 +459,7 @@ void CPlexaCtrl::customEvent(QEvent* event) {
             OnWidgetNotify(static_cast<int>(msg->wParam()),
                            controls::UnpackWidgetKey(msg->lParam()));
             break;
-        case layers::WM_LAYER_NOTIFY:
-            OnLayerNotify(static_cast<int>(msg->wParam()));
-            break;
-        case panel::kDragNotify:
+        case winmsg::WM_DRAG_NOTIFY:
             OnDragMessage(msg->wParam(), reinterpret_cast<QObject*>(msg->lParam()),
                           mapFromGlobal(QCursor::pos()));
             break;
@@ -520,11 +531,36 @@ void CPlexaCtrl::OnWidgetNotify(int code, controls::WidgetKey key) {
     }
 }
 
+void CPlexaCtrl::RepaintLayers() {
+    for (const layers::LayerRect& r : m_Layers.TakeDirtyRects()) {
+        update(QRect(r.left, r.top, static_cast<int>(r.Width()), static_cast<int>(r.Height())));
+    }
+}
+
+void CPlexaCtrl::OnLayerMessage(const winmsg::PostedMessage& msg) {
+    if (msg.id() == layers::WM_LAYER_NOTIFY) {
+        OnLayerNotify(static_cast<int>(msg.wParam()));
+    } else if (msg.id() == winmsg::WM_DRAG_NOTIFY) {
+        // The editor passes drag messages back in the order it got them.
+        QPoint pos = mapFromGlobal(QCursor::pos());
+        if (!m_LayerDragPoints.empty()) {
+            pos = m_LayerDragPoints.front();
+            m_LayerDragPoints.pop_front();
+        }
+        RepaintLayers();
+        TakeDragMessage(msg.wParam(), reinterpret_cast<QObject*>(msg.lParam()), pos);
+    }
+}
+
 void CPlexaCtrl::OnLayerNotify(int code) {
     const auto self = reinterpret_cast<std::intptr_t>(this);
     switch (code) {
         case layers::kLayerRightPress:
             Post(kPanelLayerRightPress, self);
+            // Where the editor offers no menu the press is one on the panel itself: the owner's
+            // window menu opens as it does outside the editor, and from it the operator leaves
+            // the editor the way he entered it.
+            Post(kPanelRightPress, -1);
             break;
         case layers::kLayerWheel:
             update();
@@ -533,22 +569,28 @@ void CPlexaCtrl::OnLayerNotify(int code) {
         case layers::kLayerAligned:
         case layers::kLayerMoved:
         case layers::kLayerNudged: {
-            {
-                for (int index : m_Layers.Selection()) {
-                    const layers::SMovLyRect& layer = m_Layers.Layers()[index];
-                    ShownItem* shown = FindShown(layer.pageId);
-                    if (shown == nullptr) {
-                        continue;
-                    }
-                    shown->item.top = layer.bounds.top;
-                    shown->item.bottom = layer.bounds.bottom;
-                    shown->item.left = layer.bounds.left;
-                    shown->item.right = layer.bounds.right;
-                    shown->item.rotation = layer.rotation;
-                    ApplyItemLocked(shown->item, false);
+            // Only the moved widgets' old and new places are repainted.
+            for (int index : m_Layers.Selection()) {
+                const layers::SMovLyRect& layer = m_Layers.Layers()[index];
+                ShownItem* shown = FindShown(layer.pageId);
+                if (shown == nullptr) {
+                    continue;
+                }
+                shown->item.top = layer.bounds.top;
+                shown->item.bottom = layer.bounds.bottom;
+                shown->item.left = layer.bounds.left;
+                shown->item.right = layer.bounds.right;
+                shown->item.rotation = layer.rotation;
+                controls::CPngSliderCtrl* widget = m_Container.Find(shown->item.itemId);
+                if (widget != nullptr) {
+                    update(controls::WidgetBounds(*widget));
+                }
+                ApplyItemLocked(shown->item, false);
+                if (widget != nullptr) {
+                    update(controls::WidgetBounds(*widget));
                 }
             }
-            update();
+            RepaintLayers();
             Post(code, self);
             break;
         }
@@ -567,6 +609,16 @@ void CPlexaCtrl::OnLayerNotify(int code) {
 }
 
 void CPlexaCtrl::OnDragMessage(std::intptr_t wParam, QObject* source, const QPoint& pos) {
+    if (EditMode()) {
+        m_LayerDragPoints.push_back(pos);
+        m_Layers.OnDragMessage(wParam, reinterpret_cast<std::intptr_t>(source), pos.x(), pos.y());
+        RepaintLayers();
+        return;
+    }
+    TakeDragMessage(wParam, source, pos);
+}
+
+void CPlexaCtrl::TakeDragMessage(std::intptr_t wParam, QObject* source, const QPoint& pos) {
     const std::string sourceText = SourceTextOf(source);
     std::optional<int> assignedId;
     {

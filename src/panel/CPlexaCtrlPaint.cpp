@@ -64,7 +64,8 @@ void CPlexaCtrl::Render(QPainter& painter, const QRect& dirty) const {
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     m_Container.Paint(painter, dirty);
     if (m_EditMode) {
-        m_Layers.Paint(painter);
+        m_Layers.Paint(painter, layers::LayerRect{dirty.left(), dirty.top(), dirty.right() + 1,
+                                                  dirty.bottom() + 1});
     }
     DrawDragLabel(painter);
     painter.restore();

@@ -10,10 +10,6 @@ namespace velmora::panel {
 // drag label sets it).
 inline constexpr const char* kDragTextProperty = "dragText";
 
-// The drag notification a drag label posts to the window under the pointer (wParam 0 while
-// moving, 1 on drop; lParam the source object).
-inline constexpr unsigned kDragNotify = 0x24D3;
-
 // Only cue and "Zerozi" texts can be assigned to an item.
 bool IsAssignableDragText(std::string_view sourceText);
 // A cue text ("[QueId:") gets " Task In" after it on the drag label.

@@ -11,12 +11,14 @@ std::mutex g_mutex;
 std::string g_root;
 bool g_rootSet = false;
 
+#ifndef _WIN32
 std::string JoinSegments(std::string base, std::string_view rest) {
     for (char c : rest) {
         base += (c == '\\') ? '/' : c;
     }
     return base;
 }
+#endif
 
 }  // namespace
 

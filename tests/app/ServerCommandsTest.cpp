@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <functional>
@@ -14,6 +17,7 @@
 #include "panel/PanelWriter.h"
 #include "platform/PathMap.h"
 #include "schedule/ScheduleModel.h"
+#include "support/DriveRoot.h"
 #include "support/LogCapture.h"
 #include "support/RecordingChannel.h"
 #include "support/TempDir.h"
@@ -257,6 +261,7 @@ TEST_F(ServerCommandsTest, DescriptionInThreePacketsIsAppliedOnceAfterTheLast) {
 }
 
 TEST_F(ServerCommandsTest, FilePacketsLandInThePanelImageFolderOnly) {
+    VELMORA_NEEDS_DRIVE_ROOT();
     const auto folder = drives / "C" / "Orvantis" / "Panel Image";
     const std::string png(1000, '\x89');
     Receive(net::ComposeBinaryCommand(161, "[packs:1][pack:1][size_A:1000][ln:1000][fn:logo.png]",
@@ -274,6 +279,7 @@ TEST_F(ServerCommandsTest, FilePacketsLandInThePanelImageFolderOnly) {
 }
 
 TEST_F(ServerCommandsTest, DescriptionAndFilePacketsDoNotMix) {
+    VELMORA_NEEDS_DRIVE_ROOT();
     const std::string bytes = panel::WritePanel(TwoPagePanel());
     const std::size_t half = bytes.size() / 2;
     Receive(net::ComposeBinaryCommand(160, "[packs:2][pack:1]", bytes.substr(0, half)));
@@ -346,6 +352,7 @@ TEST_F(ServerCommandsTest, RecordingOrders) {
 }
 
 TEST_F(ServerCommandsTest, PanelFileReplacesThePanelAndReRootsImages) {
+    VELMORA_NEEDS_DRIVE_ROOT();
     std::filesystem::create_directories(drives / "E" / "Shows");
     test::WriteFileBytes(drives / "E" / "Shows" / "show.pnl", panel::WritePanel(TwoPagePanel()));
     Receive("Cmd:127:[Filie:E:\\Shows\\show.pnl] *E-EB");
@@ -386,6 +393,44 @@ TEST_F(ServerCommandsTest, SchedulesAndToolOrders) {
 
     Receive("Cmd:164: *E-EB");
     EXPECT_EQ(host.timers.at(10), 100);
+}
+
+// The window is handed the rows with whether they are the server's whole schedule, and can
+// tell from the generation that a newer schedule has arrived than the one it shows.
+TEST_F(ServerCommandsTest, SchedulesKeepTheirCompletenessAndCountGenerations) {
+    schedule::ScheduleRow row;
+    row.m_Name = "Doors";
+    row.m_Items.resize(2);
+    row.m_Items[1].m_Caption = "Close doors";
+    const std::string whole = schedule::WriteScheduleRows({row});
+    test::LogCapture log;
+
+    EXPECT_EQ(commands.ScheduleGeneration(), 0u);
+    Receive(net::ComposeBinaryCommand(158, "", whole));
+    ScheduleState state = commands.Schedule();
+    EXPECT_TRUE(state.complete);
+    EXPECT_EQ(state.generation, 1u);
+    EXPECT_EQ(state.rows, std::vector<schedule::ScheduleRow>{row});
+
+    // Cut inside the second item: shown, but not whole.
+    Receive(net::ComposeBinaryCommand(158, "", whole.substr(0, whole.size() - 6)));
+    state = commands.Schedule();
+    EXPECT_FALSE(state.complete);
+    EXPECT_EQ(state.generation, 2u);
+    ASSERT_EQ(state.rows.size(), 1u);
+    EXPECT_EQ(state.rows[0].m_Items.size(), 2u);
+
+    // The server's answer to an edit is taken while the window is there, and is whole again.
+    host.schedulerWindow = true;
+    Receive(net::ComposeBinaryCommand(158, "WM_END_DRAG_ITEM", whole));
+    state = commands.Schedule();
+    EXPECT_TRUE(state.complete);
+    EXPECT_EQ(state.generation, 3u);
+    EXPECT_EQ(commands.ScheduleGeneration(), 3u);
+
+    // A 158 without a payload changes nothing.
+    Receive("Cmd:158: *E-EB");
+    EXPECT_EQ(commands.ScheduleGeneration(), 3u);
 }
 
 TEST_F(ServerCommandsTest, PacketsOutOfSequenceApplyNothing) {
@@ -442,6 +487,7 @@ TEST_F(ServerCommandsTest, ADescriptionCutByADisconnectIsNeverHalfApplied) {
 }
 
 TEST_F(ServerCommandsTest, AFileCutByADisconnectLeavesTheOldFileAndNoOther) {
+    VELMORA_NEEDS_DRIVE_ROOT();
     const auto folder = drives / "C" / "Orvantis" / "Panel Image";
     const std::string picture = "0123456789abcdefghijklmnopqrstuv";
     const std::vector<std::string> packets = Packets(161, picture, 3, "[ln:32][fn:logo.png]");
@@ -472,6 +518,7 @@ TEST_F(ServerCommandsTest, AFileCutByADisconnectLeavesTheOldFileAndNoOther) {
 }
 
 TEST_F(ServerCommandsTest, AFileThatCannotBeWrittenLeavesTheOldOneAndNoOther) {
+    VELMORA_NEEDS_DRIVE_ROOT();
     const auto folder = drives / "C" / "Orvantis" / "Panel Image";
     test::WriteFileBytes(folder / "logo.png", "old");
 
@@ -485,6 +532,7 @@ TEST_F(ServerCommandsTest, AFileThatCannotBeWrittenLeavesTheOldOneAndNoOther) {
               (std::vector<std::string>{"app: image file " + (folder / "taken.png").string() +
                                         " could not be written"}));
 
+#ifndef _WIN32
     // The disk fills up halfway through the file: here, the file size limit of the process.
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -504,8 +552,10 @@ TEST_F(ServerCommandsTest, AFileThatCannotBeWrittenLeavesTheOldOneAndNoOther) {
     EXPECT_EQ(log.Take(),
               (std::vector<std::string>{"app: image file " + (folder / "logo.png").string() +
                                         " could not be written"}));
+#endif
 }
 
+#ifndef _WIN32
 // A panel file named by the server is read only when it is a regular file within the transfer
 // cap; anything else is as a file that cannot be opened, with one line on stderr, and never
 // blocks or ends the program.
@@ -557,6 +607,7 @@ TEST_F(ServerCommandsTest, PanelFilesThatAreNoPanelFilesAreRefused) {
     EXPECT_EQ(view.calls, (std::vector<std::string>{"destroy", "invalidate", "layout"}));
     EXPECT_TRUE(model.pages.empty());
 }
+#endif  // POSIX file kinds
 
 }  // namespace
 }  // namespace velmora

@@ -72,7 +72,12 @@ TEST(PathMap, MapsDrivesAndSharesUnderTheDriveRoot) {
         {"", ""},
     };
     for (const Case& c : cases) {
+#ifdef _WIN32
+        // On Windows the system's paths are the machine's own.
+        EXPECT_EQ(platform::PathMap::ToNative(c.in), c.in) << c.in;
+#else
         EXPECT_EQ(platform::PathMap::ToNative(c.in), c.out) << c.in;
+#endif
     }
     EXPECT_EQ(platform::PathMap::FileNameOf("C:\\a\\b\\logo.png"), "logo.png");
     EXPECT_EQ(platform::PathMap::FileNameOf("logo.png"), "logo.png");

@@ -281,5 +281,16 @@ TEST(WindowMenu, EntriesFollowFullScreenAndTheTaskBar) {
     }
 }
 
+TEST(WindowMenu, TheLayoutEntryTurnsTheEditorOnOrOffBeforeClose) {
+    const std::vector<MenuEntry> off = WithLayoutEntry(BuildWindowMenu({false, true, true}), false);
+    EXPECT_EQ(Ids(off), (std::vector<int>{2, 7, 9, 10, 5, 11, 3}));
+    EXPECT_EQ(off[5], (MenuEntry{11, "Edit Layout"}));
+    const std::vector<MenuEntry> on = WithLayoutEntry(BuildWindowMenu({true, false, false}), true);
+    EXPECT_EQ(Ids(on), (std::vector<int>{2, 4, 9, 10, 12, 3}));
+    EXPECT_EQ(on[4], (MenuEntry{12, "End Layout Editing"}));
+    // Without a "Close" entry it goes last.
+    EXPECT_EQ(Ids(WithLayoutEntry({{2, "Settings"}}, false)), (std::vector<int>{2, 11}));
+}
+
 }  // namespace
 }  // namespace velmora

@@ -14,6 +14,7 @@
 #include "net/CommandText.h"
 #include "platform/PathMap.h"
 #include "platform/Tick.h"
+#include "support/DriveRoot.h"
 #include "support/LogCapture.h"
 #include "support/RecordingChannel.h"
 #include "support/TempDir.h"
@@ -124,6 +125,9 @@ protected:
 };
 
 TEST_F(PushToTalkCommandsTest, PosixShareRecordsThereAndTheReplyNamesTheFinishedFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a share named in the POSIX form";
+#endif
     const std::string share = (m_Dir / "share").string();
     std::filesystem::create_directories(share);
     Receive("[StartRec][[Share:" + share + "]][Lg_It_Id_7]");
@@ -137,6 +141,7 @@ TEST_F(PushToTalkCommandsTest, PosixShareRecordsThereAndTheReplyNamesTheFinished
 }
 
 TEST_F(PushToTalkCommandsTest, WindowsShareGoesThroughThePathMap) {
+    VELMORA_NEEDS_DRIVE_ROOT();
     std::filesystem::create_directories(m_Dir / "drives" / "UNC" / "srv" / "rec");
     Receive("[StartRec][[Share:\\\\srv\\rec]][Lg_It_Id_3]");
     device->Feed(test::Voiced());

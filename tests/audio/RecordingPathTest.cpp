@@ -33,7 +33,14 @@ TEST(RecordingPathTest, SharesMapOrStandAndParentSegmentsAreRefused) {
     };
     for (const auto& c : cases) {
         test::LogCapture log;
+#ifdef _WIN32
+        // The same paths are accepted and refused; an accepted one is the machine's own.
+        EXPECT_EQ(NativeRecordingPath(c.server),
+                  c.native ? std::optional<std::string>(c.server) : std::nullopt)
+            << c.server;
+#else
         EXPECT_EQ(NativeRecordingPath(c.server), c.native) << c.server;
+#endif
         // A refusal of a named path says so; a usable path says nothing.
         const bool named = c.server[0] != '\0';
         EXPECT_EQ(log.Taken().size(), named && !c.native ? 1u : 0u) << c.server;

@@ -13,6 +13,7 @@
 
 #include "controls/CPngBtnCtrl.h"
 #include "controls/ControlContainer.h"
+#include "support/MessageSink.h"
 #include "support/TempDir.h"
 #include "winmsg/PostedMessage.h"
 #include "winmsg/TimerTable.h"
@@ -20,28 +21,7 @@
 namespace velmora::controls {
 namespace {
 
-// A dialog stand-in that keeps every message posted to it, as (message, wParam) pairs.
-class Sink : public QWidget {
-public:
-    using Entry = std::pair<std::uint32_t, std::intptr_t>;
-    std::vector<Entry> received;
-    std::vector<std::intptr_t> lParams;
-
-    std::vector<Entry> Drain() {
-        QCoreApplication::sendPostedEvents(this);
-        std::vector<Entry> out;
-        out.swap(received);
-        return out;
-    }
-
-protected:
-    void customEvent(QEvent* event) override {
-        if (const winmsg::PostedMessage* m = winmsg::AsPostedMessage(event)) {
-            received.emplace_back(m->id(), m->wParam());
-            lParams.push_back(m->lParam());
-        }
-    }
-};
+using Sink = test::MessageSink;
 
 constexpr int kId = 1005;
 const Sink::Entry kDown{pngbtn::WM_PNGBTN_MOUSE, kPngBtnLeftDown};

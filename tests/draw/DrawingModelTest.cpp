@@ -3,6 +3,7 @@
 // a stroke in progress; stroke files saved and loaded.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,43 @@ TEST_F(DrawingModelTest, SelectionAndDeletionWhileDrawing) {
     ASSERT_EQ(m_Model.StrokeCount(), 2u);
     EXPECT_TRUE(PointsOf(0).empty());  // the tap
     EXPECT_EQ(PointsOf(1), (std::vector<StrokePoint>{Relative({40, 40}), Relative({80, 80})}));
+}
+
+// The revision tells a painter that keeps strokes drawn when it must draw them all again: after
+// every change below the top of the list, and only then.
+TEST_F(DrawingModelTest, RevisionCountsChangesBelowTheTop) {
+    m_Model.Replace({Stroke{{{0.5f, 0.5f}}, 1, 3, kStrokeCurve}});
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool redraw;
+    };
+    const std::vector<Step> steps{
+        {"press", [&] { m_Model.Press(); }, false},
+        {"point",
+         [&] {
+             ASSERT_TRUE(MoveAfter(100, {300, 150}));
+         },
+         false},
+        {"release", [&] { m_Model.Release(); }, false},
+        {"select",
+         [&] {
+             ASSERT_TRUE(m_Model.SelectAt({200, 100}, kWidth, kHeight));
+         },
+         true},
+        {"same selection",
+         [&] {
+             m_Model.SelectAt({200, 100}, kWidth, kHeight);
+         },
+         false},
+        {"delete", [&] { ASSERT_TRUE(m_Model.DeleteSelected()); }, true},
+        {"clear", [&] { m_Model.Clear(); }, true},
+    };
+    for (const Step& step : steps) {
+        const std::uint64_t before = m_Model.Revision();
+        step.act();
+        EXPECT_EQ(m_Model.Revision() != before, step.redraw) << step.what;
+    }
 }
 
 TEST_F(DrawingModelTest, Files) {

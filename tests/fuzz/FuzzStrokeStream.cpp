@@ -1,5 +1,6 @@
 // The stroke stream, as a ".tng" file or a drawing payload: whatever it reads is finite, within
-// bounds, selectable without overflow, and writes back to bytes that read the same again.
+// bounds, selectable without overflow, writes back to bytes that read the same again, and
+// serves the canvas's model as a drawing.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "draw/DrawingModel.h"
 #include "draw/StrokeSelection.h"
 #include "draw/StrokeStream.h"
 #include "net/ByteStream.h"
@@ -36,6 +38,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (selected < -1 || selected >= static_cast<int>(strokes.size())) {
             std::abort();
         }
+    }
+    // The canvas's model with that drawing: a selection, a deletion and a stroke drawn on top
+    // keep the list whole, and what it sends is what it holds.
+    DrawingModel model;
+    model.Replace(strokes);
+    model.SelectAt({200, 100}, 400, 200);
+    model.DeleteSelected();
+    model.SetMode(DrawMode::Curve);
+    model.Press();
+    model.Release();
+    velmora::net::ByteStream sent;
+    model.Serialize(sent);
+    if (sent.bytes() != WriteStrokes(model.Strokes()) || model.StrokeCount() > strokes.size() + 1) {
+        std::abort();
     }
     return 0;
 }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +10,7 @@
 
 #include "net/CNetConnection.h"
 #include "net/CommandText.h"
+#include "net/Socket.h"
 #include "platform/Tick.h"
 #include "support/LoopbackPeer.h"
 
@@ -311,9 +311,10 @@ TEST(CNetConnection, DestructionPostsNoDisconnect) {
 TEST(CNetConnection, StopEndsAConnectThatNeverAnswers) {
     LoopbackServer server(0, 0);
     ASSERT_TRUE(server.ok());
-    std::vector<int> fillers;
+    std::vector<sock::Handle> fillers;
     for (int i = 0; i < 4; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        const sock::Handle fd = sock::OpenStream();
+        sock::SetNonBlocking(fd, true);
         sockaddr_in target{};
         target.sin_family = AF_INET;
         target.sin_port = htons(static_cast<std::uint16_t>(server.port()));
@@ -341,8 +342,8 @@ TEST(CNetConnection, StopEndsAConnectThatNeverAnswers) {
         platform::ReleaseTick();
         EXPECT_EQ(station.log.Count(false, NET_CONNECTED), 0) << "the connect never completed";
     }
-    for (const int fd : fillers) {
-        ::close(fd);
+    for (const sock::Handle fd : fillers) {
+        sock::CloseHandle(fd);
     }
 }
 

@@ -2,9 +2,13 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPointingDevice>
+#include <QRegion>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "controls/ImageCache.h"
+#include "controls/WidgetContainer.h"
 #include "panel/CPlexaCtrl.h"
 #include "panel/DragText.h"
 #include "platform/PathMap.h"
@@ -559,6 +564,197 @@ TEST_F(PlexaCtrlTest, MovingALayerMovesItsItem) {
     EXPECT_NEAR(r.top, 105, 1);
     EXPECT_NEAR(r.right, 240, 1);
     EXPECT_NEAR(r.bottom, 180, 1);
+}
+
+// Keeps the areas the control was asked to paint.
+class PaintRecorder : public QObject {
+public:
+    std::vector<QRegion> regions;
+
+    QRegion Painted() const {
+        QRegion all;
+        for (const QRegion& r : regions) {
+            all += r;
+        }
+        return all;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A layer drag repaints where the dragged layer was and is, not the page: while dragging the
+// layer's outline, at the end the item's widget at its old and its new place.
+TEST_F(PlexaCtrlTest, ALayerDragRepaintsOnlyWhatMoved) {
+    ctrl->LoadPage(false, false,
+                   MakePage(1, {MakeItem(1, 1, 0.1f, 0.1f, 0.25f, 0.2f),
+                                MakeItem(2, 1, 0.7f, 0.7f, 0.9f, 0.9f)}));
+    ctrl->SetEditMode(true);
+    Pump();
+    const QPoint from = CentreOf(1);
+    const QRect far(CentreOf(2) - QPoint(20, 20), QSize(40, 40));
+    const QRect widgetBefore = controls::WidgetBounds(*Widget(1));
+    QTest::mousePress(ctrl.get(), Qt::LeftButton, Qt::NoModifier, from);
+    Pump();
+    PaintRecorder recorder;
+    ctrl->installEventFilter(&recorder);
+    constexpr int kStep = 4;
+    constexpr int kSteps = 5;
+    for (int i = 1; i <= kSteps; ++i) {
+        QTest::mouseMove(ctrl.get(), from + QPoint(kStep * i, kStep * i));
+        Pump();
+    }
+    // The item was 60 x 30 pixels at (40, 30); it moved 20 pixels right and down.
+    const int m = layers::CMoveLayerCtrl::kPaintMargin + 1;
+    const QRect reach = QRect(QPoint(40, 30), QPoint(120, 80)).adjusted(-m, -m, m, m);
+    ASSERT_FALSE(recorder.regions.empty());
+    EXPECT_TRUE(reach.contains(recorder.Painted().boundingRect()))
+        << recorder.Painted().boundingRect().x() << "," << recorder.Painted().boundingRect().y();
+    EXPECT_FALSE(recorder.Painted().intersects(far));
+
+    recorder.regions.clear();
+    QTest::mouseRelease(ctrl.get(), Qt::LeftButton, Qt::NoModifier, from + QPoint(20, 20));
+    Pump();
+    EXPECT_EQ(owner.Count(layers::kLayerMoved), 1);
+    ASSERT_FALSE(recorder.regions.empty());
+    // The widget may paint beyond its rectangle (a turned one anywhere in its turning circle).
+    const QRect widgetReach = reach.united(widgetBefore).united(controls::WidgetBounds(*Widget(1)));
+    EXPECT_TRUE(widgetReach.contains(recorder.Painted().boundingRect()));
+    EXPECT_FALSE(recorder.Painted().intersects(far));
+    ctrl->removeEventFilter(&recorder);
+    EXPECT_NEAR(Widget(1)->Geometry().givenRect.left, 60, 1);
+}
+
+// A right press on the layer of an item labelled "Panel" offers no menu: the control reports
+// the editor's right press and, as on empty panel space, asks for the window menu.
+TEST_F(PlexaCtrlTest, ARightPressOnAPanelLayerPostsInsteadOfAMenu) {
+    ctrl->LoadPage(false, false, MakePage(1, {MakeItem(1, 1, 0.25f, 0.25f, 0.5f, 0.5f, "Panel")}));
+    ctrl->SetEditMode(true);
+    int menus = 0;
+    ctrl->LayerEditor().SetMenuChooser([&](const auto&, layers::LayerPoint) {
+        ++menus;
+        return 0;
+    });
+    QTest::mouseClick(ctrl.get(), Qt::LeftButton, Qt::NoModifier, CentreOf(1));
+    Pump();
+    ASSERT_EQ(ctrl->LayerEditor().CurrentName(), "Panel");
+    owner.events.clear();
+    QTest::mousePress(ctrl.get(), Qt::RightButton, Qt::NoModifier, CentreOf(1));
+    Pump();
+    EXPECT_EQ(menus, 0);
+    ASSERT_EQ(owner.Codes(),
+              (std::vector<int>{panel::kPanelLayerRightPress, panel::kPanelRightPress}));
+    EXPECT_EQ(owner.events[0].lParam, reinterpret_cast<std::intptr_t>(ctrl.get()));
+    EXPECT_EQ(owner.events[1].lParam, -1);
+}
+
+// Entry 20 from the editor's menu: the other selected items take the current one's left edge.
+TEST_F(PlexaCtrlTest, TheEditorsAlignmentMovesTheItems) {
+    ctrl->LoadPage(false, false,
+                   MakePage(1, {MakeItem(1, 1, 0.1f, 0.1f, 0.2f, 0.2f),
+                                MakeItem(2, 1, 0.3f, 0.4f, 0.45f, 0.5f),
+                                MakeItem(3, 1, 0.6f, 0.7f, 0.8f, 0.8f)}));
+    ctrl->SetEditMode(true);
+    std::vector<int> offered;
+    ctrl->LayerEditor().SetMenuChooser(
+        [&](const std::vector<layers::LayerMenuEntry>& entries, layers::LayerPoint) {
+            for (const auto& e : entries) {
+                offered.push_back(e.id);
+            }
+            return layers::layer_menu::kAlignLeft;
+        });
+    QTest::mouseClick(ctrl.get(), Qt::LeftButton, Qt::NoModifier, CentreOf(1));
+    QTest::mouseClick(ctrl.get(), Qt::LeftButton, Qt::ControlModifier, CentreOf(2));
+    QTest::mouseClick(ctrl.get(), Qt::LeftButton, Qt::ControlModifier, CentreOf(3));
+    Pump();
+    owner.events.clear();
+    QTest::mousePress(ctrl.get(), Qt::RightButton, Qt::NoModifier, CentreOf(3));
+    Pump();
+    EXPECT_NE(std::find(offered.begin(), offered.end(), 20), offered.end());
+    EXPECT_EQ(owner.Codes(), std::vector<int>{layers::kLayerAligned});
+    for (int id : {1, 2}) {
+        SCOPED_TRACE(id);
+        EXPECT_FLOAT_EQ(ctrl->FindItem(id)->left, 0.6f);
+        EXPECT_EQ(Widget(id)->Geometry().givenRect.left, 240);
+    }
+    EXPECT_NEAR(ctrl->FindItem(1)->right, 0.7f, 1e-6);
+    EXPECT_NEAR(ctrl->FindItem(2)->right, 0.75f, 1e-6);
+    EXPECT_FLOAT_EQ(ctrl->FindItem(2)->top, 0.4f);  // only the left edges moved
+}
+
+// In the editor a drop first selects the layer under it; the text is assigned as outside it.
+TEST_F(PlexaCtrlTest, ADropInTheEditorSelectsTheLayerAndAssigns) {
+    ctrl->LoadPage(false, false,
+                   MakePage(1, {MakeItem(5, 1, 0.1f, 0.1f, 0.4f, 0.4f),
+                                MakeItem(6, 1, 0.6f, 0.6f, 0.9f, 0.9f)}));
+    ctrl->SetEditMode(true);
+    QObject source;
+    source.setProperty(panel::kDragTextProperty, QStringLiteral("[Zerozi:Cue 7]"));
+    ctrl->OnDragMessage(0, &source, CentreOf(6));
+    Pump();
+    EXPECT_EQ(ctrl->DragText(), "[PlexaBtnId:6][Zerozi:Cue 7]");
+    EXPECT_EQ(ctrl->LayerEditor().Current(), -1);
+    ctrl->OnDragMessage(1, &source, CentreOf(6));
+    Pump();
+    EXPECT_EQ(ctrl->LayerEditor().Current(), ctrl->LayerEditor().FindLayer(6));
+    EXPECT_EQ(ctrl->FindItem(6)->assignedText, "Cue 7");
+    EXPECT_EQ(ctrl->FindItem(5)->assignedText, "");
+    EXPECT_EQ(ctrl->DragText(), "");
+    EXPECT_EQ(owner.Codes(), (std::vector<int>{layers::kLayerPress, panel::kPanelDragAssigned}));
+}
+
+// Arrow keys move the selected items only while the editor is on; leaving the editor in the
+// middle of a drag puts the layer back where the item is.
+TEST_F(PlexaCtrlTest, TheEditorMovesItemsOnlyWhileItIsOn) {
+    ctrl->LoadPage(false, false, MakePage(1, {MakeItem(1, 1, 0.25f, 0.25f, 0.5f, 0.5f)}));
+    ctrl->LayerEditor().Select(ctrl->LayerEditor().FindLayer(1), false);
+    ctrl->setFocus();
+    QTest::keyClick(ctrl.get(), Qt::Key_Right);
+    Pump();
+    EXPECT_FLOAT_EQ(ctrl->FindItem(1)->left, 0.25f);
+
+    ctrl->SetEditMode(true);
+    QTest::keyClick(ctrl.get(), Qt::Key_Right);
+    Pump();
+    EXPECT_EQ(Widget(1)->Geometry().givenRect.left, 101);
+    EXPECT_EQ(owner.Count(layers::kLayerNudged), 1);
+
+    const QPoint from = CentreOf(1);
+    QTest::mousePress(ctrl.get(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(ctrl.get(), from + QPoint(30, 30));
+    Pump();
+    const int layer = ctrl->LayerEditor().FindLayer(1);
+    EXPECT_EQ(ctrl->LayerEditor().Layers()[layer].screenRect.left, 131);
+    ctrl->SetEditMode(false);
+    QTest::mouseRelease(ctrl.get(), Qt::LeftButton, Qt::NoModifier, from + QPoint(30, 30));
+    Pump();
+    EXPECT_EQ(ctrl->LayerEditor().Layers()[layer].screenRect.left, 101);
+    EXPECT_EQ(owner.Count(layers::kLayerMoved), 0);
+    EXPECT_EQ(Widget(1)->Geometry().givenRect.left, 101);
+}
+
+// The wheel turns a fader outside the editor, not in it.
+TEST_F(PlexaCtrlTest, TheWheelOperatesNoWidgetInTheEditor) {
+    ctrl->LoadPage(false, false, MakePage(1, {MakeItem(1, 0, 0.1f, 0.1f, 0.3f, 0.9f, "fader")}));
+    auto wheel = [&] {
+        const QPointF at = CentreOf(1);
+        QWheelEvent event(at, ctrl->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(ctrl.get(), &event);
+        Pump();
+    };
+    const double resting = Widget(1)->Value();
+    ctrl->SetEditMode(true);
+    wheel();
+    EXPECT_DOUBLE_EQ(Widget(1)->Value(), resting);
+    ctrl->SetEditMode(false);
+    wheel();
+    EXPECT_NE(Widget(1)->Value(), resting);
 }
 
 TEST_F(PlexaCtrlTest, StatesFromAnotherThreadArePaintedOnTheWindowThread) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "platform/FixedFolders.h"
 #include "platform/PathMap.h"
 #include "schedule/ScheduleReport.h"
 #include "support/LogCapture.h"
@@ -41,11 +42,16 @@ protected:
     void SetUp() override {
         m_OldRoot = platform::PathMap::DriveRoot();
         platform::PathMap::SetDriveRoot(m_Drives.path().string());
-        std::filesystem::create_directories(m_Drives / "C" / "Orvantis");
+        std::filesystem::create_directories(File().parent_path());
+        std::filesystem::remove(File());
     }
     void TearDown() override { platform::PathMap::SetDriveRoot(m_OldRoot); }
 
-    std::filesystem::path File() const { return m_Drives / "C" / "Orvantis" / "VectorReport.txt"; }
+    // Where the report lands on this machine (under the drive root, or the path itself on
+    // Windows).
+    static std::filesystem::path File() {
+        return platform::PathMap::ToNative(platform::kScheduleReportFile);
+    }
 
     test::TempDir m_Drives;
     test::LogCapture m_Log;

@@ -1,11 +1,5 @@
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -18,6 +12,7 @@
 
 #include "net/CNetConnection.h"
 #include "net/NetEvents.h"
+#include "net/Socket.h"
 #include "support/WaitUntil.h"
 
 namespace velmora::test {
@@ -27,15 +22,15 @@ class LoopbackServer {
 public:
     // Listens on `address`:`port` (0: a free port). ok() is false when that port is taken.
     explicit LoopbackServer(int port = 0, int backlog = 16, const char* address = "127.0.0.1") {
-        m_Listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        m_Listen = net::sock::OpenStream();
         sockaddr_in local{};
         local.sin_family = AF_INET;
         local.sin_port = htons(static_cast<std::uint16_t>(port));
         ::inet_pton(AF_INET, address, &local.sin_addr);
-        if (m_Listen < 0 ||
+        if (m_Listen == net::sock::kNone ||
             ::bind(m_Listen, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
             ::listen(m_Listen, backlog) != 0) {
-            CloseFd(m_Listen);
+            Close(m_Listen);
             return;
         }
         socklen_t length = sizeof local;
@@ -43,40 +38,41 @@ public:
         m_Port = ntohs(local.sin_port);
     }
     ~LoopbackServer() {
-        CloseFd(m_Peer);
-        CloseFd(m_Listen);
+        Close(m_Peer);
+        Close(m_Listen);
     }
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-    bool ok() const { return m_Listen >= 0; }
+    bool ok() const { return m_Listen != net::sock::kNone; }
     int port() const { return m_Port; }
-    int listenFd() const { return m_Listen; }
 
     // Receive buffer of the peers accepted from now on: a small one makes senders block often.
     void SetPeerReceiveBuffer(int bytes) {
-        ::setsockopt(m_Listen, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+        net::sock::SetIntOption(m_Listen, SOL_SOCKET, SO_RCVBUF, bytes);
     }
 
     // A connection waits in the accept queue.
-    bool HasPendingPeer(int timeoutMs = 0) const {
-        pollfd entry{m_Listen, POLLIN, 0};
-        return ::poll(&entry, 1, timeoutMs) > 0;
-    }
+    bool HasPendingPeer(int timeoutMs = 0) const { return Readable(m_Listen, timeoutMs); }
 
     // Accepts the next peer (replacing the current one); false on time-out.
     bool Accept(int timeoutMs = 5000) {
         if (!HasPendingPeer(timeoutMs)) {
             return false;
         }
-        CloseFd(m_Peer);
+        Close(m_Peer);
+#ifdef _WIN32
+        m_Peer = ::accept(m_Listen, nullptr, nullptr);
+#else
+        // Not inherited by the programs a test starts, which would keep the peer open.
         m_Peer = ::accept4(m_Listen, nullptr, nullptr, SOCK_CLOEXEC);
-        return m_Peer >= 0;
+#endif
+        return m_Peer != net::sock::kNone;
     }
 
     bool Send(std::string_view bytes) {
         while (!bytes.empty()) {
-            const ssize_t sent = ::send(m_Peer, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            const long sent = net::sock::SendSome(m_Peer, bytes.data(), bytes.size());
             if (sent <= 0) {
                 return false;
             }
@@ -93,12 +89,11 @@ public:
         while (bytes.size() < count) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 end - std::chrono::steady_clock::now());
-            pollfd entry{m_Peer, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&entry, 1, static_cast<int>(left.count())) <= 0) {
+            if (left.count() <= 0 || !Readable(m_Peer, static_cast<int>(left.count()))) {
                 break;
             }
             const std::size_t want = std::min(buffer.size(), count - bytes.size());
-            const ssize_t got = ::recv(m_Peer, buffer.data(), want, 0);
+            const long got = net::sock::ReceiveSome(m_Peer, buffer.data(), want);
             if (got <= 0) {
                 break;
             }
@@ -111,13 +106,14 @@ public:
     std::string Available() {
         std::string bytes;
         char buffer[4096];
-        for (;;) {
-            const ssize_t got = ::recv(m_Peer, buffer, sizeof buffer, MSG_DONTWAIT);
+        while (Readable(m_Peer, 0)) {
+            const long got = net::sock::ReceiveSome(m_Peer, buffer, sizeof buffer);
             if (got <= 0) {
-                return bytes;
+                break;
             }
             bytes.append(buffer, static_cast<std::size_t>(got));
         }
+        return bytes;
     }
 
     // True when the peer's side ended (end of stream or reset) within `timeoutMs`.
@@ -127,26 +123,31 @@ public:
         for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 end - std::chrono::steady_clock::now());
-            pollfd entry{m_Peer, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&entry, 1, static_cast<int>(left.count())) <= 0) {
+            if (left.count() <= 0 || !Readable(m_Peer, static_cast<int>(left.count()))) {
                 return false;
             }
-            if (::recv(m_Peer, buffer, sizeof buffer, 0) <= 0) {
+            if (net::sock::ReceiveSome(m_Peer, buffer, sizeof buffer) <= 0) {
                 return true;
             }
         }
     }
 
 private:
-    static void CloseFd(int& fd) {
-        if (fd >= 0) {
-            ::close(fd);
-            fd = -1;
+    static bool Readable(net::sock::Handle handle, int timeoutMs) {
+        net::sock::PollEntry entry{};
+        entry.fd = handle;
+        entry.events = POLLIN;
+        return net::sock::PollOne(entry, timeoutMs) > 0;
+    }
+    static void Close(net::sock::Handle& handle) {
+        if (handle != net::sock::kNone) {
+            net::sock::CloseHandle(handle);
+            handle = net::sock::kNone;
         }
     }
 
-    int m_Listen = -1;
-    int m_Peer = -1;
+    net::sock::Handle m_Listen = net::sock::kNone;
+    net::sock::Handle m_Peer = net::sock::kNone;
     int m_Port = 0;
 };
 

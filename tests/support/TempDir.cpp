@@ -1,18 +1,29 @@
 #include "support/TempDir.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace velmora::test {
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot create a temporary directory");
+    // create_directory fails on a name that exists, so a fresh random name per try is as safe
+    // as mkdtemp and works where mkdtemp does not (Windows).
+    std::random_device entropy;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "velmora-test-%08x", static_cast<unsigned>(entropy()));
+        std::error_code error;
+        if (std::filesystem::create_directory(base / name, error)) {
+            m_Path = base / name;
+            return;
+        }
     }
-    m_Path = pattern;
+    throw std::runtime_error("cannot create a temporary directory");
 }
 
 TempDir::~TempDir() {

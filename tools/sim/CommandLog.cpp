@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QStringDecoder>
 
+#include "draw/StrokeStream.h"
 #include "net/ByteStream.h"
 #include "net/CommandNumbers.h"
 #include "net/ControlValueRecord.h"
@@ -64,9 +65,30 @@ QJsonObject DescribeCommand(const IncomingMessage& message) {
             }
             return object;
         }
-        case kDrawingImage:
-            // The drawing format is not decoded yet; its size tells whether it all arrived.
+        case kDrawingImage: {
+            // The strokes as the panel's own reader sees them: what a server would draw.
+            net::ByteStream stream(message.payload);
+            draw::StrokeReadReport report;
+            const std::vector<draw::Stroke> strokes = draw::ReadStrokes(stream, &report);
+            QJsonArray list;
+            for (const draw::Stroke& stroke : strokes) {
+                list.append(QJsonObject{{"color", static_cast<qint64>(stroke.m_Color)},
+                                        {"thickness", stroke.m_Thickness},
+                                        {"kind", stroke.m_Kind},
+                                        {"points", static_cast<qint64>(stroke.m_Points.size())}});
+            }
+            object.insert("strokes", list);
+            if (report.cut) {
+                object.insert("error", "drawing cut inside its strokes");
+            }
+            if (report.nonFiniteDrops > 0) {
+                object.insert("nonFiniteDrops", static_cast<qint64>(report.nonFiniteDrops));
+            }
+            if (!stream.AtEnd()) {
+                object.insert("unreadBytes", static_cast<qint64>(stream.remaining()));
+            }
             return object;
+        }
         default:
             object.insert("payloadStart",
                           Hex(std::string_view(message.payload).substr(0, kHexPreview)));

@@ -1,0 +1,7 @@
+#include "video/CVideoViewWnd.h"
+
+namespace velmora::video {
+
+CVideoViewWnd::CVideoViewWnd(QWidget* parent) : QWidget(parent) {}
+
+}  // namespace velmora::video
