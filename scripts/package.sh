@@ -19,7 +19,9 @@ deb=$(ls "$root"/build/velmora-panel_*.deb)
 status=0
 report=$(lintian --fail-on error --suppress-tags no-manual-page,initial-upload-closes-no-bugs \
     "$deb" 2>&1) || status=$?
-grep -v 'running with root privileges' <<<"$report" >&2 || true
+# (Its progress line, spaces and carriage returns, is left out.)
+tr '\r' '\n' <<<"$report" | grep -v -e 'running with root privileges' -e '^[[:space:]]*$' >&2 ||
+    true
 if [ "$status" -ne 0 ]; then
     echo "lintian found errors in $deb" >&2
     exit 1

@@ -403,12 +403,14 @@ void CQuilloDlg::SoundPass() {
     // A sound that cannot be played is dropped like one that played: never retried. It is only
     // logged: a window per failure would pile up and hold the touch panel.
     std::string failure;
-    if (!m_SoundPlayer->PlayFileSync(platform::PathMap::ToNative(path), &failure) &&
-        !failure.empty()) {
+    const bool played = m_SoundPlayer->PlayFileSync(platform::PathMap::ToNative(path), &failure);
+    // The request is over before anything says so: a request that follows the report is taken,
+    // not dropped as one arriving while this sound still plays.
+    m_Commands->TakeSoundPath();
+    if (!played && !failure.empty()) {
         qCWarning(lcAudio).noquote() << "sound" << QString::fromStdString(path)
                                      << "not played:" << QString::fromStdString(failure);
     }
-    m_Commands->TakeSoundPath();
 }
 
 void CQuilloDlg::RefreshPass() {
