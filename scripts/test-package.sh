@@ -5,7 +5,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-deb=$("$root/scripts/package.sh" | tee /dev/stderr | tail -n 1)
+"$root/scripts/package.sh"
+deb=$(ls "$root"/build/velmora-panel_*.deb)
 
 if [ "$(id -u)" -ne 0 ] || dpkg-query -W velmora-panel >/dev/null 2>&1; then
     echo "== package built and checked; installing it is left out (not root, or installed)"
