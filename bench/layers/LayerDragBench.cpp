@@ -3,12 +3,10 @@
 // the whole page at every step.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
 #include <QWidget>
-#include <cstdlib>
 #include <string>
 
 #include "panel/CPlexaCtrl.h"
@@ -90,12 +88,3 @@ void BM_DragStepRepaintingThePage(benchmark::State& state) {
 BENCHMARK(BM_DragStepRepaintingThePage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

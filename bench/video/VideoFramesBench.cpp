@@ -169,19 +169,19 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = work.path().toStdString();
     platform::PathMap::SetDriveRoot((dir / "drives").string());
     std::filesystem::create_directories(dir / "drives" / "C" / "Orvantis");
-    test::ClipSpec spec;
-    spec.width = 1280;
-    spec.height = 720;
-    spec.fps = 30;
-    spec.seconds = options.seconds;
-    spec.sound = options.sound;
-    spec.name = "bench.mp4";
+    test::ClipShape shape;
+    shape.width = 1280;
+    shape.height = 720;
+    shape.fps = 30;
+    shape.seconds = options.seconds;
+    shape.sound = options.sound;
+    shape.name = "bench.mp4";
     if (!test::HaveFfmpeg()) {
         std::fprintf(stderr, "bench_video_frames: needs ffmpeg to make its clip\n");
         return 1;
     }
-    const std::string clip = test::MakeClip(dir, spec).string();
-    const int clipFrames = spec.fps * spec.seconds;
+    const std::string clip = test::MakeClip(dir, shape).string();
+    const int clipFrames = shape.fps * shape.seconds;
 
     CQuilloDlg dlg(DialogConfig{"C:\\Orvantis\\Panel.vlx", 1200});
     panel::PanelPage home = test::MakePage(1, {});
@@ -223,12 +223,12 @@ int main(int argc, char** argv) {
     }
     const auto received = static_cast<long long>(view->FramesReceived());
     const long long dropped = clipFrames - received;
-    std::printf("clip 1280x720, %d frames/s, %d s%s: %d frames\n", spec.fps, spec.seconds,
-                spec.sound ? ", with sound" : "", clipFrames);
+    std::printf("clip 1280x720, %d frames/s, %d s%s: %d frames\n", shape.fps, shape.seconds,
+                shape.sound ? ", with sound" : "", clipFrames);
     std::printf("frames reaching the video sink: %lld, dropped %lld (%.2f %%), painted %llu\n",
                 received, dropped, 100.0 * static_cast<double>(dropped) / clipFrames,
                 static_cast<unsigned long long>(view->FramesPainted()));
-    std::printf("played in %.2f s (the clip lasts %d s)\n", playedS, spec.seconds);
+    std::printf("played in %.2f s (the clip lasts %d s)\n", playedS, shape.seconds);
     std::printf("view %dx%d at (%d, %d)%s\n", view->width(), view->height(), view->x(), view->y(),
                 view->isVisible() ? "" : ", hidden");
     PrintWaits("before video", idleWaits);

@@ -2,19 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
+#include "platform/FileAccess.h"
+
 namespace velmora {
-namespace {
-
-std::string ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
 
 std::string AutostartFolder() {
 #ifdef _WIN32
@@ -103,30 +95,16 @@ bool SyncAutostartEntry(const std::string& folder, bool launchAtStartup, const s
         return !failure;
     }
     const std::string text = AutostartEntryText(program, driveRoot);
-    if (std::filesystem::is_regular_file(file, failure) && ReadAll(file) == text) {
+    constexpr std::size_t kEntryLimit = 64 * 1024;
+    std::string current;
+    if (platform::ReadRegularFile(file.string(), kEntryLimit, current) && current == text) {
         return true;
     }
     std::filesystem::create_directories(folder, failure);
-    const std::filesystem::path temporary = file.string() + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            if (error != nullptr) {
-                *error = "cannot write " + temporary.string();
-            }
-            std::filesystem::remove(temporary, failure);
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, file, failure);
-    if (failure) {
+    if (!platform::ReplaceFileWhole(file.string(), text)) {
         if (error != nullptr) {
-            *error = "cannot write " + file.string() + ": " + failure.message();
+            *error = "cannot write " + file.string();
         }
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
         return false;
     }
     return true;

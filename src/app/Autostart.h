@@ -26,8 +26,8 @@ std::string QuoteExecArgument(std::string_view argument);
 std::string AutostartEntryText(const std::string& program, const std::string& driveRoot);
 
 // Makes `folder`/velmora-panel.desktop match the flag: written when on (only when its text
-// differs, and through a temporary file, so a session starting meanwhile never reads half an
-// entry), removed when off. False, with the reason in `error`, when that fails; an empty folder
+// differs, and whole, so a session starting meanwhile never reads half an entry), removed when
+// off. False, with the reason in `error`, when that fails; an empty folder
 // does nothing.
 bool SyncAutostartEntry(const std::string& folder, bool launchAtStartup, const std::string& program,
                         const std::string& driveRoot, std::string* error);

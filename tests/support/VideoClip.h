@@ -8,7 +8,8 @@
 
 namespace velmora::test {
 
-struct ClipSpec {
+// A test clip: frame size, rate, length, sound and file name.
+struct ClipShape {
     int width = 160;
     int height = 120;
     int fps = 25;
@@ -22,27 +23,28 @@ inline bool HaveFfmpeg() {
 }
 
 // The clip's path, or an empty path when it can be neither made nor found.
-inline std::filesystem::path MakeClip(const std::filesystem::path& dir, const ClipSpec& spec = {}) {
-    const std::filesystem::path out = dir / spec.name;
+inline std::filesystem::path MakeClip(const std::filesystem::path& dir,
+                                      const ClipShape& shape = {}) {
+    const std::filesystem::path out = dir / shape.name;
     if (HaveFfmpeg()) {
-        const std::string size = std::to_string(spec.width) + "x" + std::to_string(spec.height);
-        const std::string seconds = std::to_string(spec.seconds);
+        const std::string size = std::to_string(shape.width) + "x" + std::to_string(shape.height);
+        const std::string seconds = std::to_string(shape.seconds);
         std::string command =
             "ffmpeg -v error -nostdin -y -f lavfi -i testsrc=duration=" + seconds +
-            ":size=" + size + ":rate=" + std::to_string(spec.fps);
-        if (spec.sound) {
+            ":size=" + size + ":rate=" + std::to_string(shape.fps);
+        if (shape.sound) {
             command += " -f lavfi -i sine=frequency=440:duration=" + seconds + " -c:a aac";
         }
         command += " -pix_fmt yuv420p -c:v libx264 -preset veryfast -g " +
-                   std::to_string(spec.fps) + " -movflags +faststart '" + out.string() + "'";
+                   std::to_string(shape.fps) + " -movflags +faststart '" + out.string() + "'";
         if (std::system(command.c_str()) == 0 && std::filesystem::is_regular_file(out)) {
             return out;
         }
     }
-    const ClipSpec shipped;
+    const ClipShape shipped;
     const char* source = std::getenv("VELMORA_SOURCE_DIR");
-    if (source != nullptr && spec.width == shipped.width && spec.height == shipped.height &&
-        spec.fps == shipped.fps && spec.seconds == shipped.seconds && !spec.sound) {
+    if (source != nullptr && shape.width == shipped.width && shape.height == shipped.height &&
+        shape.fps == shipped.fps && shape.seconds == shipped.seconds && !shape.sound) {
         const std::filesystem::path kept =
             std::filesystem::path(source) / "tests" / "video" / "data" / "clip.mp4";
         std::error_code error;

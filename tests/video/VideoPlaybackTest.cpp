@@ -158,10 +158,10 @@ TEST_F(VideoPlaybackTest, ASourceThatCannotPlayIsSaidOnceAndShowsNothing) {
 // On a machine without a sound device a clip with a sound track still shows its picture (Qt
 // 6.4's ffmpeg backend crashed writing the sound to an output it could not open).
 TEST_F(VideoPlaybackTest, AClipWithSoundShowsItsPictureWithoutASoundDevice) {
-    test::ClipSpec spec;
-    spec.sound = true;
-    spec.name = "sound.mp4";
-    const std::string clip = test::MakeClip(s_Clips->path(), spec).string();
+    test::ClipShape shape;
+    shape.sound = true;
+    shape.name = "sound.mp4";
+    const std::string clip = test::MakeClip(s_Clips->path(), shape).string();
     if (clip.empty()) {
         GTEST_SKIP() << "needs ffmpeg to make a clip with sound";
     }

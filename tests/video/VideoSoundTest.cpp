@@ -19,10 +19,10 @@ using VideoSound = test::PulseAudioTest;
 
 TEST_F(VideoSound, AClipsSoundIsHeardAtFullVolume) {
     test::TempDir dir;
-    test::ClipSpec spec;
-    spec.sound = true;
-    spec.seconds = 2;
-    const std::string clip = test::MakeClip(dir.path(), spec).string();
+    test::ClipShape shape;
+    shape.sound = true;
+    shape.seconds = 2;
+    const std::string clip = test::MakeClip(dir.path(), shape).string();
     if (clip.empty()) {
         GTEST_SKIP() << "needs ffmpeg to make a clip with sound";
     }

@@ -150,6 +150,19 @@ void BaseLook(velmora::controls::CPngSliderCtrl& w) {
     w.faceStyle.textSizeFraction = 0.32f;
 }
 
+// A toggle as the demo panel has it: a round thumb on a pill, green when on.
+void ToggleLook(velmora::controls::CPngSliderCtrl& w) {
+    w.kind = 1;
+    w.faceStyle.sizeFraction = 0.6f;
+    w.thumbStyle.sizeFraction = 0.5f;
+    w.thumbStyle.borderFraction = 0.0f;
+    w.thumbRatio = 1.0;
+    w.subRangeStart = 0.2;
+    w.subRangeEnd = 0.8;
+    w.thumbStyle.color1 = 0xFF37C871;
+    w.thumbStyle.color2 = 0xFF8A96A8;
+}
+
 struct Row {
     const char* name;
     std::function<void(velmora::controls::CPngSliderCtrl&, const Pictures*)> setup;
@@ -208,15 +221,7 @@ std::vector<Row> Rows() {
          true, 40},
         {"1 toggle",
          [](velmora::controls::CPngSliderCtrl& w, const Pictures* pics) {
-             w.kind = 1;
-             w.faceStyle.sizeFraction = 0.6f;
-             w.thumbStyle.sizeFraction = 0.5f;
-             w.thumbStyle.borderFraction = 0.0f;
-             w.thumbRatio = 1.0;
-             w.subRangeStart = 0.2;
-             w.subRangeEnd = 0.8;
-             w.thumbStyle.color1 = 0xFF37C871;
-             w.thumbStyle.color2 = 0xFF8A96A8;
+             ToggleLook(w);
              w.SetValue(100);
              if (pics != nullptr) {
                  w.backgroundImage = pics->levelBack;
@@ -225,15 +230,7 @@ std::vector<Row> Rows() {
          false},
         {"1 toggle, pictures",
          [](velmora::controls::CPngSliderCtrl& w, const Pictures* pics) {
-             w.kind = 1;
-             w.faceStyle.sizeFraction = 0.6f;
-             w.thumbStyle.sizeFraction = 0.5f;
-             w.thumbStyle.borderFraction = 0.0f;
-             w.thumbRatio = 1.0;
-             w.subRangeStart = 0.2;
-             w.subRangeEnd = 0.8;
-             w.thumbStyle.color1 = 0xFF37C871;
-             w.thumbStyle.color2 = 0xFF8A96A8;
+             ToggleLook(w);
              w.SetValue(0);
              if (pics != nullptr) {
                  w.backgroundImage = pics->levelBack;
